@@ -1,0 +1,66 @@
+// A screen of the game: a top-level window that can be shown modally and runs its close event once per close.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QAbstractButton;
+class QEventLoop;
+
+namespace platform {
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+
+    // Shows the window application-modal (other windows take no input), centred on the screen
+    // unless it is maximised, and returns when it has closed.
+    void ShowModal();
+
+    // Closes the window: the close event runs first, then the window is hidden (and a modal showing ends).
+    void Close();
+
+    // The button that Enter presses when the focus is on no button (only while it is visible and enabled).
+    void setDefaultButton(QAbstractButton* button) { m_defaultButton = button; }
+    QAbstractButton* defaultButton() const { return m_defaultButton; }
+
+    bool isShowingModal() const { return m_loop != nullptr; }
+
+protected:
+    // The screen's events, run guarded. FormShow runs before the window is on the screen.
+    virtual void FormShow() {}
+    virtual void FormClose() {}
+    virtual void FormResize() {}
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QPointer<QAbstractButton> m_defaultButton;
+    QEventLoop* m_loop = nullptr;  // the nested loop of a modal showing
+    bool m_closing = false;        // inside the close event: a second close request is ignored
+};
+
+// Creates a window with no owner through create, points ref at it, runs show (which shows it modally)
+// and frees it when show returns, also when show ends by an error. ref is then cleared, so no
+// reference outlives its window.
+template <class Window, class Create, class Show>
+void createShowFree(Window*& ref, Create&& create, Show&& show)
+{
+    struct Release {
+        Window*& ref;
+        ~Release() { ref = nullptr; }
+    };
+    std::unique_ptr<Window> window(create());
+    ref = window.get();
+    Release release{ref};
+    show(*window);
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// Sound cues: a media player with Close, FileName, Open and Play, over a device that tests replace.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <set>
+
+namespace platform {
+
+// Where the cues sound. Open decodes or fails; Play returns at once; Close stops what is sounding.
+class SoundDevice {
+public:
+    virtual ~SoundDevice() = default;
+    // Opens the file (a bare name is found in the current folder); throws EMCIDeviceError with a clear text.
+    virtual void open(const QString& fileName) = 0;
+    // Starts the open sound from its beginning and returns at once.
+    virtual void play() = 0;
+    // Stops and forgets the open sound; never throws.
+    virtual void close() = 0;
+};
+
+// The real device: WAV files decoded whole with libsndfile, played through Qt Multimedia. The audio
+// output is created at the first Play; with no output device cues play silently (one line on stderr, once).
+std::unique_ptr<SoundDevice> makeSystemSoundDevice();
+
+// MediaPlayer1 of the race screen: never visible, plays one cue at a time.
+class MediaPlayer {
+public:
+    explicit MediaPlayer(SoundDevice& device) : m_device(device) {}
+    ~MediaPlayer();  // closes a cue still open, which stops it
+
+    void Close();                                        // nothing when no cue is open; never throws
+    void setFileName(const QString& name) { m_fileName = name; }
+    QString fileName() const { return m_fileName; }
+    void Open();                                         // closes an open cue first; throws EMCIDeviceError
+    void Play();                                         // starts from the beginning, returns at once
+    bool isOpen() const { return m_open; }
+
+private:
+    SoundDevice& m_device;
+    QString m_fileName;
+    bool m_open = false;
+};
+
+// Plays one cue: Close, FileName := name, Open, Play. A cue that cannot be opened does not stop the
+// caller: its error is shown in the standard error box once per file name per run, after the current
+// handler has finished.
+void playCue(MediaPlayer& player, const QString& name);
+
+// Forgets which failed cues were reported (for tests).
+void resetCueReports();
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// Preparing a race: odds, a new game, picks, reading and checking stakes, handicaps.
+#pragma once
+
+#include "rules/Clock.h"
+#include "rules/GameState.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace rules {
+
+inline constexpr std::int32_t kStartingMoney = 50;
+inline constexpr char kMoreMoneySuffix[] = "   More Money to use";
+inline constexpr char kNegativeStakeSuffix[] = "   Stake cannot be negative";
+
+// Re-seeds from the clock, then Ratio1..Ratio5 := a draw below 100, plus 1, horse 1 first.
+void DrawOdds(GameState& state, const Clock& clock);
+
+// Clears the picks, draws the odds and gives every player 50.
+void StartGame(GameState& state, const Clock& clock);
+
+// Records player's pick of horse with the horse's current ratio (player 1..4, horse 1..5).
+void PickHorse(GameState& state, int player, int horse);
+
+// A stake text as a number; a text that is not a valid integer gives 0.
+std::int32_t TextToBet(std::string_view text);
+
+// Why a stake is refused.
+enum class StakeRefusal { None, AboveMoney, Negative };
+
+struct StakeCheck {
+    int player = 0;                         // 0 when every stake passes, else the first refused player
+    StakeRefusal refusal = StakeRefusal::None;
+    const char* suffix() const;             // the text that follows the player's name in the message
+};
+
+// Checks player 1 first; stops at the first stake below 0 or above that player's money.
+StakeCheck CheckStakes(const GameState& state, const PerPlayer& stakes);
+
+// The five handicaps as whole-number texts, horse 1 first.
+std::array<std::string, kHorses> ComputeHandicaps(const GameState& state);
+
+}  // namespace rules

@@ -1,0 +1,30 @@
+// The race tick's rules: strides bounded by the handicaps, and the finish judge.
+#pragma once
+
+#include "rules/Clock.h"
+#include "rules/GameState.h"
+
+#include <string>
+
+namespace rules {
+
+inline constexpr std::int32_t kStartPosition = 24;
+inline constexpr std::int32_t kFinishLine = 384;
+inline constexpr PerHorse kHorseWidths = {31, 33, 33, 33, 33};
+
+// Re-seeds from the clock, then horse 1 first: a stride below 100 - handicap for each horse.
+PerHorse drawStrides(GameState& state, const Clock& clock);
+
+// Each position moved on by its stride (never past the 32-bit range).
+PerHorse advance(const PerHorse& positions, const PerHorse& strides);
+
+// Position + width for each horse.
+PerHorse rightEdges(const PerHorse& positions);
+
+// The horse (1..5) whose right edge is at least 384 and strictly beyond every other; 0 when none.
+int judgeFinish(const PerHorse& rightEdges);
+
+// "   HorseN WIN   ".
+std::string winMessage(int horse);
+
+}  // namespace rules

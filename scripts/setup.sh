@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, playing and testing Gallopix need, skipping what is there.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config git
+  qt6-base-dev qt6-multimedia-dev libgl-dev   # Qt 6 Widgets, Test and Multimedia
+  libsndfile1-dev                             # reading the WAV cues
+  libgtest-dev                                # the rules' tests
+  fonts-liberation2                           # the screens' small sans serif
+  xvfb xdotool x11-utils imagemagick openbox  # real-window tests and screenshots
+  clang libfuzzer-14-dev                      # fuzzing
+)
+
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+  cat >&2 <<TXT
+This script installs packages on Debian 12 (or a close relative) only.
+Elsewhere install: a C++20 compiler, CMake 3.21+, Ninja, Qt 6.4+ (Widgets, Multimedia, Test),
+libsndfile, GoogleTest; then configure with: cmake -S . -B build && cmake --build build
+TXT
+  exit 1
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: every package is installed"
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 || { echo "setup: run as root or install sudo" >&2; exit 1; }
+  sudo="sudo"
+fi
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

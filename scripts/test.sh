@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds from nothing and runs every test: once plain, once under ASan and UBSan.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/setup.sh"
+
+jobs=$(nproc 2>/dev/null || echo 2)
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
+
+status=0
+for config in plain sanitize; do
+  build="$top/build-test-$config"
+  rm -rf "$build"
+  flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  [ "$config" = sanitize ] && flags+=(-DGALLOPIX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  echo "== $config: configure and build"
+  cmake -S "$top" -B "$build" "${flags[@]}" >/dev/null
+  cmake --build "$build" -j "$jobs"
+  echo "== $config: tests"
+  if ! ctest --test-dir "$build" --output-on-failure -j "$jobs"; then
+    status=1
+  fi
+done
+exit $status
