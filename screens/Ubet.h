@@ -1,0 +1,45 @@
+// The betting screen: one box per player with the odds, a pick, a stake and the money; Go runs a race.
+#pragma once
+
+#include "platform/Form.h"
+#include "rules/Settlement.h"
+#include "screens/Session.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace screens {
+
+class TFrmBet : public platform::Form {
+    Q_OBJECT
+public:
+    explicit TFrmBet(Session& session);
+    ~TFrmBet() override;
+
+    // Names the four boxes, enables and colours them by count, shows the screen modally; returns when it closes.
+    void ShowForPlayers(const QString& name1, const QString& name2, const QString& name3, const QString& name4,
+                        int count);
+
+    // A stake text as a number, 0 for a text that is not one.
+    static std::int32_t TextToBet(const QString& text);
+
+    // The handlers, public so tests can drive the screen.
+    void BtGoClick();
+    void BTCloseClick();
+    void RadioButtonClick(int number);  // RadioButton1Click .. RadioButton20Click
+    void EditChange(int number);        // Edit1Change .. Edit4Change
+
+    // Puts a settled race on the screen: "Close" on Back, new ratios, the game winner, money, no picks, stakes "0".
+    void ShowSettlement(const rules::Settlement& result);
+
+protected:
+    void FormShow() override;
+
+private:
+    struct Controls;
+    Session& m_session;
+    Controls* m_ui;
+};
+
+}  // namespace screens
