@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 class Dialogs {
@@ -22,5 +24,11 @@ void installDialogs(Dialogs* boxes);
 
 // The plain message box of the program: dialogs().message(text).
 void ShowMessage(const QString& text);
+
+// Breaks text into lines no wider than maxWidth (as measured by width), only at blanks; a word
+// wider than a whole line is cut where it overflows. Runs of blanks inside a line are kept; the
+// blanks of a run that do not fit on its line are dropped, so the next line starts with the next
+// word. Line feeds in the text are kept as breaks.
+QString wrapAtBlanks(const QString& text, int maxWidth, const std::function<int(const QString&)>& width);
 
 }  // namespace platform

@@ -1,12 +1,12 @@
 // A screen of the game: a top-level window that can be shown modally and runs its close event once per close.
 #pragma once
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
-class QAbstractButton;
 class QEventLoop;
 
 namespace platform {
@@ -30,6 +30,9 @@ public:
 
     bool isShowingModal() const { return m_loop != nullptr; }
 
+    // Moves the window to the middle of the primary screen's free area.
+    void centreOnScreen();
+
 protected:
     // The screen's events, run guarded. FormShow runs before the window is on the screen.
     virtual void FormShow() {}
@@ -40,11 +43,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QPointer<QAbstractButton> m_defaultButton;
     QEventLoop* m_loop = nullptr;  // the nested loop of a modal showing
     bool m_closing = false;        // inside the close event: a second close request is ignored
+    bool m_centreOnShow = false;   // a modal showing centres the window once FormShow has run
 };
 
 // Creates a window with no owner through create, points ref at it, runs show (which shows it modally)

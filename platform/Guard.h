@@ -3,23 +3,60 @@
 
 #include <QApplication>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
+#include <exception>
 #include <utility>
 
 namespace platform {
 
-// Reports an error that escaped a handler in the standard error box (EAbort is not reported).
-void reportEscapedError(std::exception_ptr error);
+// Reports an error that escaped a handler in the standard error box (EAbort is not reported). Never throws.
+void reportEscapedError(std::exception_ptr error) noexcept;
+
+// Shows text in the standard error box once the guarded handler now running has finished, so the
+// box's nested loop never interrupts it; with no handler running, from the event loop's next turn.
+void reportAfterHandler(const QString& text);
+
+namespace detail {
+
+// One guarded handler in progress. Frames nest like the handlers; reports deferred inside a frame
+// are shown when it finishes.
+class HandlerFrame {
+public:
+    HandlerFrame() noexcept;
+    ~HandlerFrame();
+    HandlerFrame(const HandlerFrame&) = delete;
+    HandlerFrame& operator=(const HandlerFrame&) = delete;
+
+    // Leaves the frame and shows what was deferred inside it.
+    void finish() noexcept;
+
+    static HandlerFrame* innermost() noexcept;
+    void defer(const QString& text) { m_deferred << text; }
+
+private:
+    void leave() noexcept;
+
+    HandlerFrame* m_outer;    // the handler this one runs inside, if any
+    QStringList m_deferred;   // error texts waiting for the handler to finish
+    bool m_left = false;
+};
+
+}  // namespace detail
 
 // Runs handler; the silent stop ends it quietly, any other error is shown in the standard error box.
+// Reports deferred by the handler (a cue that could not be opened) follow once it has finished.
 template <class Handler>
 void guarded(Handler&& handler) noexcept
 {
+    detail::HandlerFrame frame;
     try {
         std::forward<Handler>(handler)();
     } catch (...) {
         reportEscapedError(std::current_exception());
     }
+    frame.finish();
 }
 
 // Connects a signal to a handler that runs guarded, e.g. on(button, &QPushButton::clicked, this, [this] { BtGoClick(); }).
@@ -31,7 +68,8 @@ QMetaObject::Connection on(Sender* sender, Signal signal, QObject* context, Hand
     });
 }
 
-// The application object: a safety net that reports any exception escaping an event handler.
+// The application object: sets the application title, and is a safety net that reports any
+// exception escaping an event handler.
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);

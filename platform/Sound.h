@@ -3,8 +3,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
-#include <set>
+#include <vector>
 
 namespace platform {
 
@@ -19,6 +20,18 @@ public:
     // Stops and forgets the open sound; never throws.
     virtual void close() = 0;
 };
+
+// A cue decoded whole: interleaved 16-bit samples.
+struct DecodedSound {
+    int channels = 0;
+    int sampleRate = 0;
+    std::vector<std::int16_t> samples;  // frames × channels
+};
+
+// Decodes a WAV file with libsndfile (a bare name is found in the current folder). A missing,
+// unreadable, empty, non-WAV, header-only or truncated file, or a folder, throws EMCIDeviceError
+// with libsndfile's description where it has one, else "Unknown error code".
+DecodedSound decodeWav(const QString& fileName);
 
 // The real device: WAV files decoded whole with libsndfile, played through Qt Multimedia. The audio
 // output is created at the first Play; with no output device cues play silently (one line on stderr, once).

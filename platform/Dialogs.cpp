@@ -1,0 +1,170 @@
+// The real message boxes: a plain text box of our own and the standard error box.
+#include "platform/Dialogs.h"
+
+#include "platform/Title.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+void centreOnPrimaryScreen(QWidget& window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+}
+
+int halfScreenWidth()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() / 2 : 512;
+}
+
+class QtDialogs : public Dialogs {
+public:
+    void message(const QString& text) override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            return;
+        }
+        QDialog box;
+        box.setObjectName(QStringLiteral("messageBox"));
+        box.setWindowTitle(applicationTitle());
+        box.setWindowFlags((box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+        box.setModal(true);
+
+        auto* label = new QLabel(&box);
+        label->setObjectName(QStringLiteral("text"));
+        label->setTextFormat(Qt::PlainText);  // names such as "<b>Ann</b>" or "A & B" show as typed
+        label->setWordWrap(false);            // wrapped below, at blanks only
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+        const QFontMetrics metrics(label->font());
+        label->setText(wrapAtBlanks(text, halfScreenWidth(),
+                                    [&metrics](const QString& line) { return metrics.horizontalAdvance(line); }));
+
+        auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(ok);
+        buttons->addStretch();
+        auto* layout = new QVBoxLayout(&box);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        layout->addWidget(label);
+        layout->addLayout(buttons);
+
+        box.adjustSize();
+        centreOnPrimaryScreen(box);
+        ok->setFocus();
+        box.exec();
+    }
+
+    void errorBox(const QString& text) override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            return;
+        }
+        QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("errorBox"));
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+};
+
+QtDialogs g_qtDialogs;
+Dialogs* g_installed = nullptr;
+
+}  // namespace
+
+Dialogs& dialogs()
+{
+    return g_installed ? *g_installed : static_cast<Dialogs&>(g_qtDialogs);
+}
+
+void installDialogs(Dialogs* boxes)
+{
+    g_installed = boxes;
+}
+
+void ShowMessage(const QString& text)
+{
+    dialogs().message(text);
+}
+
+QString wrapAtBlanks(const QString& text, int maxWidth, const std::function<int(const QString&)>& width)
+{
+    QStringList lines;
+    QString line;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto fits = [&](const QString& candidate) { return width(candidate) <= maxWidth; };
+    auto endLine = [&] {
+        lines << line;
+        line.clear();
+    };
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == u'\n') {
+            endLine();
+            ++i;
+        } else if (c == u' ') {
+            qsizetype end = i;
+            while (end < n && text.at(end) == u' ')
+                ++end;
+            for (; i < end; ++i) {
+                if (!fits(line + u' '))
+                    break;
+                line += u' ';
+            }
+            if (i < end) {  // the run overflows: the line ends here and the rest of the run goes
+                endLine();
+                i = end;
+            }
+        } else {
+            qsizetype end = i;
+            while (end < n && text.at(end) != u' ' && text.at(end) != u'\n')
+                ++end;
+            QString word = text.mid(i, end - i);
+            i = end;
+            if (!line.isEmpty() && !fits(line + word))
+                endLine();
+            // A word wider than a line is cut, at least one character a line.
+            while (!fits(line + word)) {
+                qsizetype take = 1;
+                while (take < word.size() && fits(word.left(take + 1)))
+                    ++take;
+                if (take < word.size() && word.at(take - 1).isHighSurrogate())
+                    ++take;  // never split a surrogate pair
+                line = word.left(take);
+                word.remove(0, take);
+                endLine();
+                if (word.isEmpty())
+                    break;
+            }
+            line += word;
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty() || text.endsWith(u'\n'))
+        lines << line;
+    return lines.join(u'\n');
+}
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+// The silent stop.
+#include "platform/Errors.h"
+
+namespace platform {
+
+void Abort()
+{
+    throw EAbort();
+}
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+// A screen of the game: modal showing in a nested loop, one close event per close, Enter and the default button.
+#include "platform/Form.h"
+
+#include "platform/Guard.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QScreen>
+
+namespace platform {
+
+Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+Form::~Form()
+{
+    if (m_loop)
+        m_loop->quit();
+}
+
+void Form::centreOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void Form::ShowModal()
+{
+    if (m_loop)
+        return;  // already showing modally
+    setWindowModality(Qt::ApplicationModal);
+    m_centreOnShow = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+
+    const QPointer<Form> self(this);
+    QEventLoop loop;
+    m_loop = &loop;
+    show();  // FormShow runs in here, and may itself run a whole modal showing of another window
+    if (self && isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (!self)
+        return;  // freed while it was showing: nothing of it may be touched
+    m_loop = nullptr;
+    m_centreOnShow = false;
+}
+
+void Form::Close()
+{
+    close();
+}
+
+void Form::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;  // the window system restoring the window is not a new showing
+    guarded([this] { FormShow(); });
+    if (m_centreOnShow && isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        centreOnScreen();
+    m_centreOnShow = false;
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    const QPointer<Form> self(this);
+    guarded([this] { FormClose(); });
+    if (!self)
+        return;
+    m_closing = false;
+    event->accept();
+}
+
+void Form::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous() && m_loop)
+        m_loop->quit();
+}
+
+void Form::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    guarded([this] { FormResize(); });
+}
+
+void Form::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);  // Escape, among others, closes nothing here
+        return;
+    }
+    auto usable = [](const QAbstractButton* button) {
+        return button && button->isVisible() && button->isEnabled();
+    };
+    auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (focused && focused->window() == this && usable(focused))
+        focused->click();
+    else if (usable(m_defaultButton))
+        m_defaultButton->click();
+    event->accept();
+}
+
+}  // namespace platform

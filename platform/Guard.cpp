@@ -1,0 +1,118 @@
+// The standard error box for errors that leave a handler, and the deferred reports.
+#include "platform/Guard.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Title.h"
+
+#include <QMetaObject>
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+detail::HandlerFrame* g_innermost = nullptr;  // the guarded handler running deepest (one GUI thread)
+
+void showErrorBox(const QString& text) noexcept
+{
+    try {
+        dialogs().errorBox(text);
+    } catch (...) {
+        // The box itself failed (out of memory, no application): the text still goes somewhere.
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+}
+
+}  // namespace
+
+void reportEscapedError(std::exception_ptr error) noexcept
+{
+    if (!error)
+        return;
+    QString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+        return;
+    } catch (const std::exception& e) {
+        try {
+            text = QString::fromUtf8(e.what());
+        } catch (...) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return;
+        }
+    } catch (...) {
+        text = QStringLiteral("Unknown error");
+    }
+    showErrorBox(text);
+}
+
+void reportAfterHandler(const QString& text)
+{
+    if (detail::HandlerFrame* frame = detail::HandlerFrame::innermost()) {
+        frame->defer(text);
+        return;
+    }
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, [text] { showErrorBox(text); }, Qt::QueuedConnection);
+        return;
+    }
+    showErrorBox(text);
+}
+
+namespace detail {
+
+HandlerFrame::HandlerFrame() noexcept : m_outer(g_innermost)
+{
+    g_innermost = this;
+}
+
+HandlerFrame::~HandlerFrame()
+{
+    leave();
+}
+
+void HandlerFrame::leave() noexcept
+{
+    if (m_left)
+        return;
+    m_left = true;
+    // Frames end in the reverse order of their start: this one is the innermost.
+    g_innermost = m_outer;
+}
+
+void HandlerFrame::finish() noexcept
+{
+    leave();
+    // Each box runs a nested loop; whatever is deferred meanwhile belongs to the handlers run there.
+    const QStringList deferred = std::move(m_deferred);
+    m_deferred.clear();
+    for (const QString& text : deferred)
+        showErrorBox(text);
+}
+
+HandlerFrame* HandlerFrame::innermost() noexcept
+{
+    return g_innermost;
+}
+
+}  // namespace detail
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationTitle();
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportEscapedError(std::current_exception());
+        return false;
+    }
+}
+
+}  // namespace platform
