@@ -5,6 +5,7 @@
 #include "rules/Settlement.h"
 #include "screens/Session.h"
 
+#include <QChar>
 #include <QString>
 
 #include <cstdint>
@@ -30,6 +31,13 @@ public:
     void RadioButtonClick(int number);  // RadioButton1Click .. RadioButton20Click
     void EditChange(int number);        // Edit1Change .. Edit4Change
 
+    // What a key typed into a stake field delivers: a letter A..Z or a..z becomes a line feed, which
+    // a stake field does not take; every other character passes unchanged.
+    static void Edit1KeyPress(QChar& key);
+
+    // The name of player 1..4 exactly as given to ShowForPlayers (the box caption before that).
+    QString playerName(int player) const;
+
     // Puts a settled race on the screen: "Close" on Back, new ratios, the game winner, money, no picks, stakes "0".
     void ShowSettlement(const rules::Settlement& result);
 
@@ -37,6 +45,9 @@ protected:
     void FormShow() override;
 
 private:
+    void showRatios();  // the ratio labels, horse 1 first, box 1 to 4 for each horse
+    void showMoney();   // the money labels, player 1 first
+
     struct Controls;
     Session& m_session;
     Controls* m_ui;

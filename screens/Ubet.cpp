@@ -1,0 +1,329 @@
+// The betting screen: four player boxes with odds, picks, stakes and money; Go runs a race, Back ends the game.
+#include "screens/Ubet.h"
+
+#include "assets/Pictures.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Fonts.h"
+#include "platform/Guard.h"
+#include "rules/Numbers.h"
+#include "rules/Odds.h"
+#include "screens/Urun.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <array>
+
+namespace screens {
+
+namespace {
+
+constexpr int kBoxes = rules::kPlayers;
+constexpr int kLabelHeight = 14;
+const QColor kSilver(192, 192, 192);
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+
+QString number(std::int32_t value)
+{
+    return QString::fromStdString(rules::intToStr(value));
+}
+
+// A label sizes itself to its caption; its top-left corner and height stay where the layout put them.
+void setCaption(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->resize(label->sizeHint().width(), kLabelHeight);
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, int left, int top, const QString& text)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->move(left, top);
+    setCaption(label, text);
+    return label;
+}
+
+// The text colour of a box and of everything in it, the same whether the box is enabled or not.
+void setFontColour(QGroupBox* box, const QColor& colour)
+{
+    QPalette palette = box->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, colour);  // every colour group, so a disabled box keeps it
+    box->setPalette(palette);
+}
+
+// An "&" in a group box title marks an access key; doubled, the name shows as typed.
+QString asTitle(QString name)
+{
+    return name.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+// Unchecks a radio button without a click; an auto-exclusive button refuses to be unchecked otherwise.
+void uncheck(QRadioButton* button)
+{
+    button->setAutoExclusive(false);
+    button->setChecked(false);
+    button->setAutoExclusive(true);
+}
+
+// Edit1KeyPress for the four stake fields: typed letters never reach the field. Shortcuts (Ctrl, Meta)
+// pass, so pasting works and pasted text is not filtered.
+class StakeKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+            return false;
+        const QString typed = key->text();
+        QString kept;
+        for (QChar c : typed) {
+            TFrmBet::Edit1KeyPress(c);
+            if (c != QLatin1Char('\n'))
+                kept += c;
+        }
+        if (kept == typed)
+            return false;
+        if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && !kept.isEmpty())
+            edit->insert(kept);
+        return true;
+    }
+};
+
+}  // namespace
+
+struct TFrmBet::Controls {
+    QPushButton* BtGo = nullptr;
+    QPushButton* BTClose = nullptr;
+    std::array<QGroupBox*, kBoxes> BoxBet{};                         // BoxBet1..BoxBet4
+    std::array<QRadioButton*, kBoxes * rules::kHorses> RadioButton{};  // RadioButton1..20, box by box
+    std::array<QLineEdit*, kBoxes> Edit{};                            // Edit1..Edit4
+    std::array<QLabel*, kBoxes> betLabel{};                           // Label1, Label3, Label5, Label7
+    std::array<QLabel*, kBoxes> availableLabel{};                     // Label2, Label4, Label6, Label8
+    std::array<QLabel*, kBoxes * rules::kHorses> ratioLabel{};        // Label9..Label28, box by box
+    std::array<QLabel*, kBoxes> moneyLabel{};                         // Lamoney1, LaMoney2, LaMoney3, Lamoney4
+    std::array<QLabel*, kBoxes * rules::kHorses> oddsPrefix{};        // the "1 - " labels, box by box
+    std::array<QString, kBoxes> names;                                // the names as given, unescaped
+
+    QLabel*& ratio(int box, int horse) { return ratioLabel[static_cast<std::size_t>((box - 1) * rules::kHorses + horse - 1)]; }
+};
+
+TFrmBet::TFrmBet(Session& session) : m_session(session), m_ui(new Controls)
+{
+    setObjectName(QStringLiteral("FrmBet"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Gallopix"));
+    setWindowIcon(QIcon(assets::picture(QStringLiteral("icon"))));
+    setFixedSize(427, 321);
+    setFont(platform::screenFont(11));
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, kSilver);
+    setPalette(ground);
+    setAutoFillBackground(true);
+
+    Controls& ui = *m_ui;
+    ui.BtGo = new QPushButton(QStringLiteral("Go"), this);
+    ui.BtGo->setObjectName(QStringLiteral("BtGo"));
+    ui.BtGo->setGeometry(136, 280, 75, 25);
+    ui.BtGo->setIcon(assets::glyphPair(QStringLiteral("glyph_right")));
+    ui.BtGo->setIconSize(QSize(16, 16));
+    ui.BtGo->setLayoutDirection(Qt::RightToLeft);  // the arrow stands right of the caption
+    setDefaultButton(ui.BtGo);
+
+    ui.BTClose = new QPushButton(QStringLiteral("Back"), this);
+    ui.BTClose->setObjectName(QStringLiteral("BTClose"));
+    ui.BTClose->setGeometry(216, 280, 75, 25);
+    ui.BTClose->setIcon(assets::glyphPair(QStringLiteral("glyph_left")));
+    ui.BTClose->setIconSize(QSize(16, 16));
+
+    // Per box: its place, caption, and the numbers of its irregularly named labels.
+    struct BoxLayout {
+        int left, top;
+        const char* caption;
+        int betLabel, availableLabel, firstRatio, firstPrefix;
+        const char* moneyName;
+        const char* moneyPlaceholder;
+    };
+    static constexpr std::array<BoxLayout, kBoxes> boxes = {{
+        {25, 8, "BoxBet1", 1, 2, 9, 29, "Lamoney1", "Lamoney1"},
+        {217, 8, "GroupBox1", 3, 4, 14, 34, "LaMoney2", "Label29"},
+        {25, 144, "GroupBox1", 5, 6, 19, 44, "LaMoney3", "Label29"},
+        {217, 144, "GroupBox1", 7, 8, 24, 39, "Lamoney4", "Label29"},
+    }};
+
+    auto* keyFilter = new StakeKeyFilter(this);
+    for (int b = 1; b <= kBoxes; ++b) {
+        const BoxLayout& layout = boxes[static_cast<std::size_t>(b - 1)];
+        const auto i = static_cast<std::size_t>(b - 1);
+        auto* box = new QGroupBox(this);
+        box->setObjectName(QStringLiteral("BoxBet%1").arg(b));
+        box->setGeometry(layout.left, layout.top, 185, 130);
+        ui.names[i] = QString::fromLatin1(layout.caption);
+        box->setTitle(ui.names[i]);
+        ui.BoxBet[i] = box;
+
+        ui.betLabel[i] = makeLabel(box, QStringLiteral("Label%1").arg(layout.betLabel), 8, 104, QStringLiteral("Bet :"));
+        ui.availableLabel[i] =
+            makeLabel(box, QStringLiteral("Label%1").arg(layout.availableLabel), 88, 104, QStringLiteral("Available :"));
+        for (int h = 1; h <= rules::kHorses; ++h)
+            ui.ratio(b, h) = makeLabel(box, QStringLiteral("Label%1").arg(layout.firstRatio + h - 1), 120, 16 * h,
+                                       QStringLiteral("Label9"));
+        ui.moneyLabel[i] = makeLabel(box, QString::fromLatin1(layout.moneyName), 144, 104,
+                                     QString::fromLatin1(layout.moneyPlaceholder));
+        for (int h = 1; h <= rules::kHorses; ++h)
+            ui.oddsPrefix[i * rules::kHorses + static_cast<std::size_t>(h - 1)] =
+                makeLabel(box, QStringLiteral("Label%1").arg(layout.firstPrefix + h - 1), 104, 16 * h,
+                          QStringLiteral("1 - "));
+
+        for (int h = 1; h <= rules::kHorses; ++h) {
+            const int k = (b - 1) * rules::kHorses + h;
+            auto* horse = new QRadioButton(QStringLiteral("Horse%1").arg(h), box);
+            horse->setObjectName(QStringLiteral("RadioButton%1").arg(k));
+            horse->setGeometry(24, 16 * h - 1, 65, 17);
+            platform::on(horse, &QRadioButton::clicked, this, [this, k] { RadioButtonClick(k); });
+            ui.RadioButton[static_cast<std::size_t>(k - 1)] = horse;
+        }
+
+        auto* stake = new QLineEdit(QStringLiteral("0"), box);
+        stake->setObjectName(QStringLiteral("Edit%1").arg(b));
+        stake->setGeometry(33, 101, 48, 22);
+        stake->installEventFilter(keyFilter);
+        platform::on(stake, &QLineEdit::textChanged, this, [this, b] { EditChange(b); });
+        ui.Edit[i] = stake;
+    }
+
+    platform::on(ui.BtGo, &QPushButton::clicked, this, [this] { BtGoClick(); });
+    platform::on(ui.BTClose, &QPushButton::clicked, this, [this] { BTCloseClick(); });
+}
+
+TFrmBet::~TFrmBet()
+{
+    delete m_ui;
+}
+
+void TFrmBet::ShowForPlayers(const QString& name1, const QString& name2, const QString& name3,
+                             const QString& name4, int count)
+{
+    Controls& ui = *m_ui;
+    const std::array<QString, kBoxes> names = {name1, name2, name3, name4};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ui.names[i] = names[i];
+        ui.BoxBet[i]->setTitle(asTitle(names[i]));
+    }
+    if (count >= 1 && count <= kBoxes) {
+        for (int b = 1; b <= kBoxes; ++b)
+            ui.BoxBet[static_cast<std::size_t>(b - 1)]->setEnabled(b <= count);
+        for (int b = 1; b <= kBoxes; ++b)
+            setFontColour(ui.BoxBet[static_cast<std::size_t>(b - 1)], b <= count ? kRed : kBlack);
+    }
+    ShowModal();
+}
+
+std::int32_t TFrmBet::TextToBet(const QString& text)
+{
+    return rules::TextToBet(text.toStdString());
+}
+
+QString TFrmBet::playerName(int player) const
+{
+    if (player < 1 || player > kBoxes)
+        return {};
+    return m_ui->names[static_cast<std::size_t>(player - 1)];
+}
+
+void TFrmBet::Edit1KeyPress(QChar& key)
+{
+    const char16_t c = key.unicode();
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+        key = QLatin1Char('\n');
+}
+
+void TFrmBet::FormShow()
+{
+    rules::StartGame(m_session.state, m_session.clock);
+    showRatios();
+    showMoney();
+}
+
+void TFrmBet::showRatios()
+{
+    for (int h = 1; h <= rules::kHorses; ++h)
+        for (int b = 1; b <= kBoxes; ++b)
+            setCaption(m_ui->ratio(b, h), number(m_session.state.ratio[static_cast<std::size_t>(h - 1)]));
+}
+
+void TFrmBet::showMoney()
+{
+    for (std::size_t i = 0; i < m_ui->moneyLabel.size(); ++i)
+        setCaption(m_ui->moneyLabel[i], number(m_session.state.money[i]));
+}
+
+void TFrmBet::RadioButtonClick(int number)
+{
+    if (number < 1 || number > kBoxes * rules::kHorses)
+        return;
+    rules::PickHorse(m_session.state, (number - 1) / rules::kHorses + 1, (number - 1) % rules::kHorses + 1);
+}
+
+void TFrmBet::EditChange(int number)
+{
+    if (number < 1 || number > kBoxes)
+        return;
+    if (m_session.state.money[static_cast<std::size_t>(number - 1)] == 0)
+        platform::ShowMessage(playerName(number) + QLatin1String(rules::kOutOfMoneySuffix));
+}
+
+void TFrmBet::BtGoClick()
+{
+    rules::PerPlayer stakes{};
+    for (std::size_t i = 0; i < stakes.size(); ++i)
+        stakes[i] = TextToBet(m_ui->Edit[i]->text());
+
+    const rules::StakeCheck check = rules::CheckStakes(m_session.state, stakes);
+    if (check.player != 0) {
+        platform::ShowMessage(playerName(check.player) + QLatin1String(check.suffix()));
+        platform::Abort();
+    }
+
+    const auto handicaps = rules::ComputeHandicaps(m_session.state);
+    platform::createShowFree(
+        m_session.FrmRun, [this] { return new TFrmRun(m_session); },
+        [&](TFrmRun& race) {
+            connect(&race, &TFrmRun::settled, this,
+                    [this](const rules::Settlement& result) { platform::guarded([&] { ShowSettlement(result); }); });
+            race.ShowRace(handicaps, stakes, m_session.state.choice, m_session.state.choiceRatio);
+        });
+}
+
+void TFrmBet::BTCloseClick()
+{
+    Close();
+}
+
+void TFrmBet::ShowSettlement(const rules::Settlement& result)
+{
+    Controls& ui = *m_ui;
+    ui.BTClose->setText(QStringLiteral("Close"));
+    showRatios();
+    if (result.gameWinner >= 1 && result.gameWinner <= kBoxes)
+        platform::ShowMessage(playerName(result.gameWinner) + QLatin1String(rules::kGameWinSuffix));
+    showMoney();
+    for (QRadioButton* horse : ui.RadioButton)
+        uncheck(horse);
+    for (QLineEdit* stake : ui.Edit)
+        stake->setText(QStringLiteral("0"));
+}
+
+}  // namespace screens
