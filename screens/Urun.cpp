@@ -1,0 +1,335 @@
+// The race screen: its layout, Go, Pause and Back, the race tick, and the close that settles the race.
+#include "screens/Urun.h"
+
+#include "assets/Pictures.h"
+#include "platform/Dialogs.h"
+#include "platform/Fonts.h"
+#include "platform/Guard.h"
+#include "platform/RaceTimer.h"
+#include "platform/Sound.h"
+#include "rules/Numbers.h"
+#include "rules/Race.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace screens {
+
+namespace {
+
+const QColor kMaroon(128, 0, 0);
+const QColor kLime(0, 255, 0);
+const QColor kBlack(0, 0, 0);
+
+constexpr int kTimerInterval = 800;  // milliseconds between two ticks of a running race
+
+// A horse far past the track is parked here on screen (its position runs on): Qt's geometry must
+// stay well inside the int range, and the track clips it from sight anyway.
+constexpr std::int32_t kFarestShownLeft = 1 << 20;
+
+// Panel1: the maroon track with a raised outer bevel. Its children are clipped to it, so a horse
+// that runs on past the post disappears at the right edge.
+class TrackPanel : public QWidget {
+public:
+    explicit TrackPanel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = rect();
+        p.fillRect(r, kMaroon);
+        p.setPen(palette().color(QPalette::Light));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(palette().color(QPalette::Dark));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+};
+
+// A lowered bevel line along the top (lane lines) or the left edge (the start line): a shadow line
+// with a highlight line just below it, or just right of it.
+class BevelLine : public QWidget {
+public:
+    enum class Edge { Top, Left };
+    BevelLine(Edge edge, QWidget* parent) : QWidget(parent), m_edge(edge)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QColor shadow = palette().color(QPalette::Dark);
+        const QColor highlight = palette().color(QPalette::Light);
+        if (m_edge == Edge::Top) {
+            p.fillRect(0, 0, width(), 1, shadow);
+            p.fillRect(0, 1, width(), 1, highlight);
+        } else {
+            p.fillRect(0, 0, 1, height(), shadow);
+            p.fillRect(1, 0, 1, height(), highlight);
+        }
+    }
+
+private:
+    Edge m_edge;
+};
+
+// Image1..Image5: the horse picture stretched to the control. Its position is the horse's position
+// in the race, a 32-bit value kept exactly even when the horse has left the track far behind.
+class HorseImage : public QWidget {
+public:
+    HorseImage(const QPixmap& picture, const QRect& geometry, QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);  // the picture covers the whole control
+        setGeometry(geometry);
+        m_left = geometry.x();
+        m_picture = picture.scaled(geometry.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+
+    std::int32_t left() const { return m_left; }
+    void setLeft(std::int32_t left)
+    {
+        m_left = left;
+        move(std::clamp(left, -kFarestShownLeft, kFarestShownLeft), y());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    std::int32_t m_left = 0;
+};
+
+// Shape1: the finish post, a solid black bar; made after the horses, so they run under it.
+class FinishPost : public QWidget {
+public:
+    explicit FinishPost(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kBlack); }
+};
+
+QPushButton* glyphButton(const QString& name, const QString& caption, const QString& glyph, const QRect& geometry,
+                         QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setFont(platform::screenFont(11));
+    button->setIcon(assets::glyphPair(glyph));
+    button->setIconSize(QSize(16, 16));
+    return button;
+}
+
+}  // namespace
+
+struct TFrmRun::Controls : QObject {
+    Controls(QObject* owner, platform::SoundDevice& sound) : QObject(owner), MediaPlayer1(sound) {}
+
+    QWidget* Panel1 = nullptr;
+    std::array<HorseImage*, rules::kHorses> images{};  // Image1..Image5
+    QPushButton* BTRun = nullptr;
+    QPushButton* Btpush = nullptr;
+    QPushButton* BTClose = nullptr;
+    platform::MediaPlayer MediaPlayer1;  // never visible: it only plays the cues
+    platform::RaceTimer* Timer1 = nullptr;
+
+    int raceWinner = 0;    // the horse that won this race, 0 until one has
+    bool closing = false;  // the close has begun: no tick and no button may start the race again
+};
+
+TFrmRun::TFrmRun(Session& session) : m_session(session), m_ui(new Controls(this, session.sound))
+{
+    setObjectName(QStringLiteral("FrmRun"));
+    setWindowFlag(Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Gallopix"));
+    setWindowIcon(assets::picture(QStringLiteral("icon")));
+    setFixedSize(427, 321);
+    setFont(platform::screenFont(11));
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+
+    auto* panel = new TrackPanel(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setGeometry(8, 8, 411, 273);
+    panel->setFont(platform::screenFont(11));
+    QPalette track = panel->palette();
+    track.setColor(QPalette::Window, kMaroon);
+    track.setColor(QPalette::WindowText, kLime);
+    panel->setPalette(track);
+    m_ui->Panel1 = panel;
+
+    // The lane lines, in the layout's order, then the start line.
+    const int laneLines[] = {64, 154, 109, 199, 18, 246};
+    for (int i = 0; i < 6; ++i) {
+        auto* line = new BevelLine(BevelLine::Edge::Top, panel);
+        line->setObjectName(QStringLiteral("Bevel%1").arg(i + 1));
+        line->setGeometry(3, laneLines[i], 381, 9);
+    }
+    auto* startLine = new BevelLine(BevelLine::Edge::Left, panel);
+    startLine->setObjectName(QStringLiteral("Bevel7"));
+    startLine->setGeometry(3, 18, 14, 230);
+
+    const int labelTops[] = {33, 81, 129, 169, 217};
+    for (int h = 0; h < rules::kHorses; ++h) {
+        auto* label = new QLabel(QStringLiteral("Horse %1").arg(h + 1), panel);
+        label->setObjectName(QStringLiteral("Label%1").arg(h + 1));
+        label->setFont(platform::screenFont(13, true));
+        label->move(164, labelTops[h]);
+        label->adjustSize();
+    }
+
+    const QPixmap horse = assets::picture(QStringLiteral("horse_track"));
+    const int imageTops[] = {25, 71, 116, 160, 207};
+    for (int h = 0; h < rules::kHorses; ++h) {
+        const QRect place(rules::kStartPosition, imageTops[h], rules::kHorseWidths[static_cast<std::size_t>(h)], 33);
+        auto* image = new HorseImage(horse, place, panel);
+        image->setObjectName(QStringLiteral("Image%1").arg(h + 1));
+        m_ui->images[static_cast<std::size_t>(h)] = image;
+    }
+
+    auto* post = new FinishPost(panel);
+    post->setObjectName(QStringLiteral("Shape1"));
+    post->setGeometry(rules::kFinishLine, 2, 9, 271);
+
+    m_ui->BTRun = glyphButton(QStringLiteral("BTRun"), QStringLiteral("&Go"), QStringLiteral("glyph_right"),
+                              QRect(176, 284, 75, 25), this);
+    m_ui->Btpush = glyphButton(QStringLiteral("Btpush"), QStringLiteral("&Pause"), QStringLiteral("glyph_stop"),
+                               QRect(176, 284, 75, 25), this);
+    m_ui->Btpush->hide();
+    m_ui->BTClose = glyphButton(QStringLiteral("BTClose"), QStringLiteral("&Back"), QStringLiteral("glyph_left"),
+                                QRect(176, 285, 75, 25), this);
+    setTabOrder(m_ui->Btpush, m_ui->BTRun);
+    setTabOrder(m_ui->BTRun, m_ui->BTClose);
+    setDefaultButton(m_ui->BTRun);
+
+    m_ui->Timer1 = new platform::RaceTimer(kTimerInterval, m_ui);
+    m_ui->Timer1->setObjectName(QStringLiteral("Timer1"));
+
+    platform::on(m_ui->BTRun, &QPushButton::clicked, this, [this] { BTRunClick(); });
+    platform::on(m_ui->Btpush, &QPushButton::clicked, this, [this] { BtpushClick(); });
+    platform::on(m_ui->BTClose, &QPushButton::clicked, this, [this] { BtCloseClick(); });
+    platform::on(m_ui->Timer1, &platform::RaceTimer::timeout, this, [this] { Timer1Timer(); });
+}
+
+TFrmRun::~TFrmRun() = default;
+
+void TFrmRun::ShowRace(const std::array<std::string, rules::kHorses>& handicapTexts, const rules::PerPlayer& stakes,
+                       const rules::PerPlayer& choices, const rules::PerPlayer& choiceRatios)
+{
+    rules::PerHorse handicaps{};
+    for (std::size_t h = 0; h < handicaps.size(); ++h)
+        handicaps[h] = rules::strToInt(handicapTexts[h]);
+
+    rules::GameState& state = m_session.state;
+    state.handicap = handicaps;
+    state.bet = stakes;
+    state.raceChoice = choices;
+    state.raceRatio = choiceRatios;
+    ShowModal();
+}
+
+void TFrmRun::PlayMove()
+{
+    platform::playCue(m_ui->MediaPlayer1, QStringLiteral("move.wav"));
+}
+
+void TFrmRun::PlayVictory()
+{
+    platform::playCue(m_ui->MediaPlayer1, QStringLiteral("victory.wav"));
+}
+
+void TFrmRun::FormShow()
+{
+    m_ui->BTRun->show();
+    m_ui->BTClose->hide();
+    m_ui->Btpush->hide();
+}
+
+void TFrmRun::BTRunClick()
+{
+    if (m_ui->closing)
+        return;
+    m_ui->Timer1->setEnabled(true);
+    m_ui->Btpush->show();
+    m_ui->BTRun->hide();
+    platform::playCue(m_ui->MediaPlayer1, QStringLiteral("happy.wav"));
+}
+
+void TFrmRun::BtpushClick()
+{
+    if (m_ui->closing)
+        return;
+    PlayMove();
+    if (m_ui->Timer1->isEnabled()) {
+        m_ui->Timer1->setEnabled(false);
+        m_ui->Btpush->setText(QStringLiteral("Un Pause"));
+    } else {
+        m_ui->Timer1->setEnabled(true);
+        m_ui->Btpush->setText(QStringLiteral("Pause"));
+    }
+}
+
+void TFrmRun::BtCloseClick()
+{
+    Close();
+}
+
+void TFrmRun::Timer1Timer()
+{
+    // Only a running race ticks; once the close has begun the horses stand still.
+    if (m_ui->closing || !m_ui->Timer1->isEnabled())
+        return;
+
+    PlayMove();
+    const rules::PerHorse strides = rules::drawStrides(m_session.state, m_session.clock);
+    rules::PerHorse positions{};
+    for (std::size_t h = 0; h < positions.size(); ++h)
+        positions[h] = m_ui->images[h]->left();
+    const rules::PerHorse moved = rules::advance(positions, strides);
+    for (std::size_t h = 0; h < moved.size(); ++h)
+        m_ui->images[h]->setLeft(moved[h]);
+
+    for (std::size_t h = 0; h < positions.size(); ++h)
+        positions[h] = m_ui->images[h]->left();
+    const int winner = rules::judgeFinish(rules::rightEdges(positions));
+    if (winner == 0)
+        return;
+
+    PlayVictory();
+    m_ui->Timer1->setEnabled(false);
+    m_ui->raceWinner = winner;  // finished from here on, even if the window closes while the message is up
+    platform::ShowMessage(QString::fromStdString(rules::winMessage(winner)));
+    m_ui->BTClose->show();
+    m_ui->Btpush->hide();
+    m_session.state.winner = winner;
+}
+
+void TFrmRun::FormClose()
+{
+    // The timer goes off before anything else, so no tick runs while the settlement's boxes are up;
+    // a race that has not finished is settled with no winner, never with an earlier race's.
+    m_ui->closing = true;
+    m_ui->Timer1->setEnabled(false);
+    const rules::Settlement result = rules::settleRace(m_session.state, m_ui->raceWinner, m_session.clock);
+    emit settled(result);
+}
+
+}  // namespace screens
