@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -16,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (value != stake || rules::strToInt(rules::intToStr(value)) != value)
             std::abort();
     } catch (const rules::EConvertError& e) {
-        if (stake != 0 || std::string(e.what()) != "'" + text + "' is not a valid integer value")
+        // The message quotes the whole text (what() ends at the text's first NUL byte, if it has one).
+        const std::string expected = "'" + text + "' is not a valid integer value";
+        if (stake != 0 || std::strcmp(e.what(), expected.c_str()) != 0)
             std::abort();
     }
     return 0;

@@ -65,7 +65,7 @@ TEST(Odds, TextToBetReadsAnyTextWithoutThrowing)
     const Case cases[] = {
         {"", 0},      {"   ", 0},  {"abc", 0},        {"9999999999", 0}, {"$FFFFFFFF", -1},
         {"0x", 0},    {"-", 0},    {"+5", 5},         {"٣", 0},          {std::string(10000, '1'), 0},
-        {"-5", -5},   {"7 ", 0},   {" 7", 7},         {"$10", 16},       {std::string("1\0", 2), 0},
+        {"-5", -5},   {"7 ", 0},   {" 7", 7},         {"$10", 16},       {std::string("1\0", 2), 0}, {std::string("9999\0\n9999", 10), 0},
         {"50", 50},
     };
     for (const Case& c : cases)
