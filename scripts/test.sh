@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds from nothing and runs every test: once plain, once under ASan and UBSan.
+# Installs what is missing, builds from nothing and runs every test: once plain, once under ASan and UBSan;
+# then runs each fuzz target for a bounded time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh"
@@ -23,4 +24,8 @@ for config in plain sanitize; do
     status=1
   fi
 done
+echo "== fuzzing, ${FUZZ_SECONDS:-60}s a target"
+if ! bash "$top/scripts/fuzz.sh"; then
+  status=1
+fi
 exit $status
