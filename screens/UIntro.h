@@ -1,0 +1,42 @@
+// The start screen: it opens the main menu before it is ever seen, and afterwards says thank you.
+#pragma once
+
+#include "platform/Form.h"
+#include "screens/Session.h"
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace screens {
+
+class TFrmIntro : public platform::Form {
+    Q_OBJECT
+public:
+    explicit TFrmIntro(Session& session);
+    ~TFrmIntro() override;
+
+    // The handlers, public so tests can drive the screen.
+    void Button1Click();  // hides Go and runs the whole game: the main menu, modally
+    void Button2Click();  // Close: ends the program
+
+protected:
+    // Clicks Go, so the game runs before this screen is first on the screen; then centres it.
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    Session& m_session;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QLabel* Label1;
+    QLabel* Label2;
+    QToolButton* SpeedButton1;
+    QWidget* Shape1;
+};
+
+// The program: creates the start screen as the main window, shows it (the whole game runs in its show
+// event), then runs the message loop until the thank-you screen is closed. Returns the exit status.
+int RunProgram(Session& session);
+
+}  // namespace screens

@@ -1,0 +1,165 @@
+// The main menu: Go opens the player set-up screen, Help shows the help and credits boxes, Exit leaves.
+#include "screens/UMenu.h"
+
+#include "assets/Pictures.h"
+#include "platform/Dialogs.h"
+#include "platform/Fonts.h"
+#include "platform/Guard.h"
+#include "rules/Numbers.h"
+#include "screens/UUser.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+
+namespace screens {
+
+namespace {
+
+QString blanks(int count)
+{
+    return QString(count, u' ');
+}
+
+// The blue panel under the three buttons: a raised outer bevel and a lowered inner one, each 1 pixel.
+class BevelPanel : public QWidget {
+public:
+    explicit BevelPanel(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QColor light(255, 255, 255);
+        const QColor shadow(128, 128, 128);
+        const int w = width();
+        const int h = height();
+        painter.fillRect(rect(), QColor(0, 0, 255));
+        auto bevel = [&](int inset, const QColor& topLeft, const QColor& bottomRight) {
+            const int l = inset, t = inset, r = w - 1 - inset, b = h - 1 - inset;
+            painter.setPen(topLeft);
+            painter.drawLine(l, t, r - 1, t);
+            painter.drawLine(l, t, l, b - 1);
+            painter.setPen(bottomRight);
+            painter.drawLine(l, b, r, b);
+            painter.drawLine(r, t, r, b);
+        };
+        bevel(0, light, shadow);  // outer, raised
+        bevel(1, shadow, light);  // inner, lowered
+    }
+};
+
+QToolButton* speedButton(QWidget* parent, const char* name, const QRect& place, const QIcon& icon,
+                         const QSize& iconSize, const QString& hint)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    button->setIcon(icon);
+    button->setIconSize(iconSize);
+    button->setToolTip(hint);
+    button->setFocusPolicy(Qt::NoFocus);  // the menu is worked with the mouse
+    button->setAutoRaise(false);          // a raised face that looks pressed while held down
+    return button;
+}
+
+}  // namespace
+
+QString helpText()
+{
+    return blanks(15) + QStringLiteral("Choice Horse. Ratio can help you to decide.") + blanks(38) +
+           QStringLiteral("Ratio 1-10 mean you bet 1 if you win you receipt 10") + blanks(28) +
+           QStringLiteral("How you win?") + blanks(85) +
+           QStringLiteral("You will WIN when your money more than 100000.");
+}
+
+QString creditsText()
+{
+    return blanks(15) + QStringLiteral("Gallopix, a horse race for one to four players, by Mr. Wendle.") +
+           blanks(38) + QStringLiteral("Saddled up in May 2024.") + blanks(28) +
+           QStringLiteral("Tips and race reports to mr.wendle@gallopix.example") + blanks(85) +
+           QStringLiteral("Good luck at the races, and have fun!");
+}
+
+TFrmMenu::TFrmMenu(Session& session) : m_session(session)
+{
+    setObjectName(QStringLiteral("FrmMenu"));
+    setWindowTitle(QStringLiteral("Gallopix"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFont(platform::screenFont(11));
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    Panel1 = new BevelPanel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(64, 96, 190, 160);
+
+    BTGo = speedButton(Panel1, "BTGo", QRect(31, 16, 130, 50),
+                       QIcon(assets::transparentByBottomLeft(assets::picture(QStringLiteral("horse_blue")))),
+                       QSize(48, 42), QStringLiteral("Go! To Gallopix"));
+    BtAbout = speedButton(Panel1, "BtAbout", QRect(31, 72, 130, 33), assets::glyphPair(QStringLiteral("glyph_man")),
+                          QSize(16, 16), QStringLiteral("Help,About"));
+    BtClose = speedButton(Panel1, "BtClose", QRect(31, 112, 130, 33),
+                          assets::glyphPair(QStringLiteral("glyph_door")), QSize(16, 16), QStringLiteral("Exit"));
+    platform::on(BTGo, &QToolButton::clicked, this, [this] { BTGoClick(); });
+    platform::on(BtAbout, &QToolButton::clicked, this, [this] { BtAboutClick(); });
+    platform::on(BtClose, &QToolButton::clicked, this, [this] { BtCloseClick(); });
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(72, 16, 488, 73);
+    Image1->setPixmap(assets::picture(QStringLiteral("title")));
+    Image1->setScaledContents(true);  // stretched to fill the control
+    Panel1->raise();                  // the panel is a window of its own above the picture
+
+    // Fills the screen; the window manager is asked as well, and without one the geometry does it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
+    setWindowState(Qt::WindowFullScreen);
+}
+
+TFrmMenu::~TFrmMenu() = default;
+
+void TFrmMenu::FormResize()
+{
+    const QWidget* window = m_session.FrmMenu ? static_cast<QWidget*>(m_session.FrmMenu) : this;
+    const int w = window->frameGeometry().width();
+    const int h = window->frameGeometry().height();
+    const double x = w / 2.0 - 95;
+    const double y = h / 2.0 - 80;
+    const std::string xText = rules::formatZero(x);
+    const std::string yText = rules::formatZero(y);
+    Panel1->move(rules::strToInt(xText), Panel1->y());
+    Panel1->move(Panel1->x(), rules::strToInt(yText));
+    Image1->resize(w - 2, Image1->height());
+    Image1->move(1, Image1->y());
+    Image1->move(Image1->x(), 10);
+}
+
+void TFrmMenu::FormClose()
+{
+    // Closing only hides the menu; the start screen frees it.
+}
+
+void TFrmMenu::BTGoClick()
+{
+    platform::createShowFree(
+        m_session.FrmUser, [this] { return new TFrmUser(m_session); }, [](TFrmUser& user) { user.ShowModal(); });
+}
+
+void TFrmMenu::BtAboutClick()
+{
+    platform::ShowMessage(helpText());
+    platform::ShowMessage(creditsText());
+}
+
+void TFrmMenu::BtCloseClick()
+{
+    Close();
+}
+
+}  // namespace screens
