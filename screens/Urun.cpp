@@ -62,6 +62,13 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        // Only the two lines belong to the bevel: horses passing through the rest of its box
+        // repaint the track, not the bevel.
+        setMask(m_edge == Edge::Top ? QRegion(0, 0, width(), 2) : QRegion(0, 0, 2, height()));
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
