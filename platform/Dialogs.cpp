@@ -34,6 +34,16 @@ int halfScreenWidth()
     return screen ? screen->geometry().width() / 2 : 512;
 }
 
+// Centred once its layout has its final size, just before it goes on the screen.
+class CentredDialog : public QDialog {
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        centreOnPrimaryScreen(*this);
+    }
+};
+
 class QtDialogs : public Dialogs {
 public:
     void message(const QString& text) override
@@ -42,7 +52,7 @@ public:
             std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
             return;
         }
-        QDialog box;
+        CentredDialog box;
         box.setObjectName(QStringLiteral("messageBox"));
         box.setWindowTitle(applicationTitle());
         box.setWindowFlags((box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
@@ -70,8 +80,6 @@ public:
         layout->addWidget(label);
         layout->addLayout(buttons);
 
-        box.adjustSize();
-        centreOnPrimaryScreen(box);
         ok->setFocus();
         box.exec();
     }
