@@ -19,6 +19,9 @@ public:
     void setInterval(int intervalMs);
     int interval() const;
 
+    // Milliseconds until the next tick, -1 while disabled.
+    int remainingTime() const { return m_enabled ? m_timer.remainingTime() : -1; }
+
 signals:
     // One tick; connect the handler with platform::on so it runs guarded.
     void timeout();

@@ -53,6 +53,19 @@ bool isWav(int format)
     return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
 }
 
+// libsndfile quietly shortens a data chunk that the file cannot hold, and only its log tells:
+// "data : 17640 (should be 17040)".
+bool dataCutShort(SNDFILE* file)
+{
+    char log[4096] = {};
+    sf_command(file, SFC_GET_LOG_INFO, log, sizeof log - 1);
+    for (const QByteArray& line : QByteArray(log).split('\n')) {
+        if (line.trimmed().startsWith("data") && line.contains("should be"))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 DecodedSound decodeWav(const QString& fileName)
@@ -71,6 +84,8 @@ DecodedSound decodeWav(const QString& fileName)
     if (format.channels < 1 || format.channels > kMaxChannels || format.samplerate < 1 ||
         format.samplerate > kMaxSampleRate || format.frames < 0)
         fail(fileName, QStringLiteral("its sound format is not supported."));
+    if (dataCutShort(file.get()))
+        fail(fileName, QStringLiteral("the file is cut short: it holds less sound than its header says."));
     if (format.frames > kMaxSamples / format.channels)
         fail(fileName, QStringLiteral("the sound is too long."));
 

@@ -1,0 +1,269 @@
+// Sound cues: the four steps in order, a cue that cannot be opened reported once per file after its
+// handler while the handler goes on, clear texts for every bad file, and the default cues.
+#include "fakes/RecordingDialogs.h"
+#include "fakes/RecordingSound.h"
+#include "platform/Errors.h"
+#include "platform/Guard.h"
+#include "platform/RaceTimer.h"
+#include "platform/Sound.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Writes a one-channel 16-bit file of the given major format with a rising ramp of samples.
+bool writeSound(const QString& path, int major, int frames)
+{
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = major | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    std::vector<short> samples(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        samples[static_cast<size_t>(i)] = static_cast<short>(i % 1000);
+    const bool ok = sf_write_short(file, samples.data(), frames) == frames;
+    return sf_close(file) == 0 && ok;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray le16(quint16 v)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+// A WAV header with its format chunk and no data chunk.
+QByteArray headerOnly()
+{
+    return "RIFF" + le32(4 + 24) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(16000) +
+           le16(2) + le16(16);
+}
+
+// Runs a guarded handler that ticks like the race: counts how deep ticks nest.
+struct Ticker {
+    int depth = 0;
+    int deepest = 0;
+    int ticks = 0;
+};
+
+}  // namespace
+
+class SoundTest : public QObject {
+    Q_OBJECT
+
+    QString m_startFolder;
+
+private slots:
+    void initTestCase() { m_startFolder = QDir::currentPath(); }
+    void init() { platform::resetCueReports(); }
+    void cleanup() { QDir::setCurrent(m_startFolder); }
+
+    void cueStepsInOrder();
+    void failedCueIsReportedOnceAfterItsHandler();
+    void badFilesGiveClearErrors_data();
+    void badFilesGiveClearErrors();
+    void bareNameIsFoundInTheCurrentFolderAfresh();
+    void defaultCuesReadBack_data();
+    void defaultCuesReadBack();
+};
+
+// Rule: each cue is Close, FileName, Open, Play on the player; Close does nothing with none open, and
+// freeing the player closes the open cue.
+void SoundTest::cueStepsInOrder()
+{
+    fakes::RecordingSound sound;
+    {
+        platform::MediaPlayer player(sound);
+        player.Play();  // nothing open: nothing to play
+        player.Close();
+        platform::playCue(player, "happy.wav");
+        platform::playCue(player, "move.wav");
+        QCOMPARE(player.fileName(), QStringLiteral("move.wav"));
+        QVERIFY(player.isOpen());
+    }
+    QCOMPARE(sound.events, (QStringList{"open happy.wav", "play", "close", "open move.wav", "play", "close"}));
+}
+
+// Rule: a cue that cannot be opened is reported once per file name, after the handler that played it,
+// which goes on as if it had sounded; ticks never nest; a file put in place later plays.
+void SoundTest::failedCueIsReportedOnceAfterItsHandler()
+{
+    fakes::RecordingDialogs boxes;
+    fakes::RecordingSound sound;
+    sound.failing = {"move.wav", "victory.wav"};
+    platform::MediaPlayer player(sound);
+    platform::RaceTimer timer(5);
+    Ticker ticker;
+    QStringList log;
+    platform::on(&timer, &platform::RaceTimer::timeout, &timer, [&] {
+        ticker.deepest = std::max(ticker.deepest, ++ticker.depth);
+        platform::playCue(player, "move.wav");
+        ++ticker.ticks;
+        if (ticker.ticks == 2)
+            platform::playCue(player, "victory.wav");
+        log << QStringLiteral("tick %1 done").arg(ticker.ticks);
+        --ticker.depth;
+    });
+    boxes.whileOpen = [&](const QString& text) {
+        log << "box: " + text;
+        QTest::qWait(30);  // the box stays up a while: its loop runs, ticks may come
+    };
+    timer.setEnabled(true);
+    QTRY_VERIFY(ticker.ticks >= 6);
+    timer.setEnabled(false);
+
+    QCOMPARE(boxes.errors, (QStringList{"move.wav: cannot open", "victory.wav: cannot open"}));
+    QCOMPARE(log.mid(0, 2), (QStringList{"tick 1 done", "box: move.wav: cannot open"}));
+    QVERIFY(log.indexOf("box: victory.wav: cannot open") == log.indexOf("tick 2 done") + 1);
+    QCOMPARE(ticker.deepest, 1);
+    QVERIFY(sound.played().isEmpty());
+
+    sound.failing.clear();  // the file is there now
+    timer.setEnabled(true);
+    QTRY_VERIFY(sound.played().contains("move.wav"));
+    timer.setEnabled(false);
+    QCOMPARE(boxes.errors.size(), 2);
+}
+
+// Rule: every file that cannot be a cue fails Open with EMCIDeviceError naming the file and saying why.
+void SoundTest::badFilesGiveClearErrors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing") << "missing.wav" << "No such file or directory";
+    QTest::newRow("empty") << "empty.wav" << "Format not recognised";
+    QTest::newRow("text") << "text.wav" << "Format not recognised";
+    QTest::newRow("header only") << "header.wav" << "No 'data' chunk";
+    QTest::newRow("truncated") << "truncated.wav" << "cut short";
+    QTest::newRow("another format") << "aiff.wav" << "not a WAV";
+    QTest::newRow("folder") << "folder.wav" << "folder";
+    if (geteuid() != 0)  // the superuser reads every file
+        QTest::newRow("unreadable") << "locked.wav" << "Permission denied";
+}
+
+void SoundTest::badFilesGiveClearErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QVERIFY(writeBytes("empty.wav", {}));
+    QVERIFY(writeBytes("text.wav", "move.wav is a horse's step\n"));
+    QVERIFY(writeBytes("header.wav", headerOnly()));
+    QVERIFY(writeSound("whole.wav", SF_FORMAT_WAV, 1000));
+    QFile whole("whole.wav");
+    QVERIFY(whole.copy("truncated.wav"));
+    QVERIFY(QFile("truncated.wav").resize(whole.size() - 600));
+    QVERIFY(writeSound("aiff.wav", SF_FORMAT_AIFF, 100));
+    QVERIFY(QDir().mkdir("folder.wav"));
+    QVERIFY(writeSound("locked.wav", SF_FORMAT_WAV, 100));
+    QVERIFY(QFile::setPermissions("locked.wav", {}));
+
+    auto device = platform::makeSystemSoundDevice();
+    device->open("whole.wav");  // the fixture itself is sound
+    QString text;
+    try {
+        device->open(name);
+    } catch (const platform::EMCIDeviceError& e) {
+        text = QString::fromStdString(e.what());
+    }
+    QVERIFY2(text.startsWith("Cannot open the sound \"" + name + "\": "), qPrintable(text));
+    QVERIFY2(text.contains(why), qPrintable(text));
+    device->play();  // nothing open after the failure: nothing sounds, nothing breaks
+    device->close();
+}
+
+// Rule: a bare name is looked up in the current folder at every Open, whole; playing without an audio
+// output device is silent and returns.
+void SoundTest::bareNameIsFoundInTheCurrentFolderAfresh()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir::setCurrent(dir.path()));
+    auto device = platform::makeSystemSoundDevice();
+    QVERIFY_THROWS_EXCEPTION(platform::EMCIDeviceError, device->open("late.wav"));
+    QVERIFY(writeSound("late.wav", SF_FORMAT_WAV, 1234));
+    device->open("late.wav");
+    device->play();
+    device->play();
+    device->close();
+
+    const platform::DecodedSound decoded = platform::decodeWav("late.wav");
+    QCOMPARE(decoded.channels, 1);
+    QCOMPARE(decoded.sampleRate, 8000);
+    QCOMPARE(decoded.samples.size(), size_t{1234});
+    QCOMPARE(decoded.samples[999], short{999});
+}
+
+// Rule: the build makes the three default cues as 16-bit PCM WAV files of fitting lengths, audible and
+// unclipped, ending quietly.
+void SoundTest::defaultCuesReadBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("shortest");
+    QTest::addColumn<double>("longest");
+    QTest::newRow("happy") << "happy.wav" << 0.3 << 0.8;
+    QTest::newRow("move") << "move.wav" << 0.1 << 0.3;  // well under a tick of 800 ms
+    QTest::newRow("victory") << "victory.wav" << 1.0 << 2.0;
+}
+
+void SoundTest::defaultCuesReadBack()
+{
+    QFETCH(QString, name);
+    QFETCH(double, shortest);
+    QFETCH(double, longest);
+    const QString folder = qEnvironmentVariable("GALLOPIX_CUES");
+    QVERIFY2(!folder.isEmpty(), "GALLOPIX_CUES names the folder of the generated cues");
+    const QString path = QDir(folder).filePath(name);
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    QVERIFY2(file, sf_strerror(nullptr));
+    QCOMPARE(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::vector<short> samples(static_cast<size_t>(info.frames * info.channels));
+    const sf_count_t read = sf_readf_short(file, samples.data(), info.frames);
+    sf_close(file);
+    QCOMPARE(read, info.frames);
+
+    const double seconds = static_cast<double>(info.frames) / info.samplerate;
+    QVERIFY2(seconds >= shortest && seconds <= longest, qPrintable(QString::number(seconds)));
+    int peak = 0;
+    for (short s : samples)
+        peak = std::max(peak, std::abs(int{s}));
+    QVERIFY2(peak > 8000 && peak < 32767, qPrintable(QString::number(peak)));
+    QVERIFY(std::abs(int{samples.back()}) < 200);
+
+    // The device the program uses opens it too.
+    QVERIFY(QDir::setCurrent(folder));
+    auto device = platform::makeSystemSoundDevice();
+    device->open(name);
+    device->play();
+    device->close();
+}
+
+QTEST_MAIN(SoundTest)
+#include "test_sound.moc"
