@@ -4,6 +4,8 @@
 
 #include "platform/Fonts.h"
 
+#include <QDir>
+
 #include <random>
 
 using bettest::Game;
@@ -69,6 +71,8 @@ private slots:
             expectBetweenRaces(game, s);
             QCOMPARE(game.boxes.messages, QStringList{winText(3)});
             QVERIFY(!game.session.FrmRun);  // the race screen is gone
+            QDir().mkpath(QStringLiteral("/tmp/gallopix-shots"));
+            QVERIFY(game.bet->grab().save(QStringLiteral("/tmp/gallopix-shots/bet_after_race.png")));
         });
     }
 
