@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,13 +40,20 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
 }
 
+// Whether the audio system was started: a multimedia backend plugin loaded, or PulseAudio's thread
+// running. (libpulse itself is always mapped: Qt Multimedia links it.)
 bool audioBackendLoaded()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = maps.readAll();
-    return text.contains("plugins/multimedia") || text.contains("libpulse") || text.contains("libgst");
+    if (maps.open(QIODevice::ReadOnly) && maps.readAll().contains("plugins/multimedia"))
+        return true;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().contains("threaded-ml"))
+            return true;
+    }
+    return false;
 }
 
 // A window like a small screen of the game: a few controls on a 427 x 321 client area.
@@ -97,10 +105,11 @@ int childBare(Clock::time_point start, int argc, char** argv)
 
 class BenchForm : public platform::Form {};
 
-int childPlatform(Clock::time_point start, int argc, char** argv)
+int childPlatform(Clock::time_point start, int argc, char** argv, bool fonts)
 {
     platform::Application app(argc, argv);
-    platform::installScreenFonts();
+    if (fonts)
+        platform::installScreenFonts();
     auto sound = platform::makeSystemSoundDevice();  // as the program holds it: nothing is opened yet
     BenchForm window;
     addControls(window);
@@ -135,7 +144,9 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--child-bare") == 0)
         return childBare(start, argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--child-platform") == 0)
-        return childPlatform(start, argc, argv);
+        return childPlatform(start, argc, argv, true);
+    if (argc > 1 && std::strcmp(argv[1], "--child-platform-no-fonts") == 0)
+        return childPlatform(start, argc, argv, false);
 
     QCoreApplication app(argc, argv);
     const QString cues = argc > 1 ? QString::fromLocal8Bit(argv[1])
@@ -144,17 +155,20 @@ int main(int argc, char** argv)
 
     // Start-up, alternating the two kinds of child so that both see the same machine load.
     constexpr int kRuns = 15;
-    std::vector<double> bare, layered;
+    std::vector<double> bare, layered, noFonts;
     bool audioLoaded = false;
     for (int run = 0; run < kRuns; ++run) {
         bare.push_back(runChild(self, "--child-bare"));
         layered.push_back(runChild(self, "--child-platform", &audioLoaded));
+        noFonts.push_back(runChild(self, "--child-platform-no-fonts", &audioLoaded));
     }
     const double bareMs = median(bare), layeredMs = median(layered);
     std::printf("start-up to first window (median of %d, platform=%s):\n", kRuns, qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", "default")));
     std::printf("  bare Qt window        %8.2f ms\n", bareMs);
     std::printf("  with the platform     %8.2f ms\n", layeredMs);
     std::printf("  ratio                 %8.3f\n", bareMs > 0.0 ? layeredMs / bareMs : 0.0);
+    std::printf("  (without the screen font: %.2f ms, ratio %.3f)\n", median(noFonts),
+                bareMs > 0.0 ? median(noFonts) / bareMs : 0.0);
     std::printf("  audio initialised before the first cue: %s\n", audioLoaded ? "YES" : "no");
 
     // Cues: open (decode whole) and start, through the device the program uses.
