@@ -1,0 +1,124 @@
+// The start screen: the menu comes first, alone; once it closes, the thank-you screen comes up and Close ends it.
+#include "fakes/RecordingDialogs.h"
+#include "fakes/RecordingSound.h"
+#include "screens/Session.h"
+#include "screens/UIntro.h"
+#include "screens/UMenu.h"
+
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <QtTest>
+
+using screens::TFrmIntro;
+
+namespace {
+
+QPushButton* button(TFrmIntro& intro, const char* name)
+{
+    return intro.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+class IntroScreenTest : public QObject {
+    Q_OBJECT
+
+    fakes::RecordingSound m_sound;
+    fakes::RecordingDialogs m_dialogs;
+    screens::Session m_session{m_sound, rules::fixedClock({12, 0, 0, 0})};
+
+    // What was on the screen while the menu was up.
+    struct WhileMenu {
+        bool menuUp = false;
+        bool menuFullScreen = false;
+        bool introOnScreen = true;
+        QStringList visibleWindows;
+    };
+
+    // Shows the start screen; once the menu is up, records the scene and leaves the menu with Exit.
+    WhileMenu showAndLeaveMenu(TFrmIntro& intro)
+    {
+        WhileMenu seen;
+        QTimer::singleShot(0, [&] {
+            screens::TFrmMenu* menu = m_session.FrmMenu;
+            if (!menu)
+                return;
+            seen.menuUp = menu->isVisible();
+            seen.menuFullScreen = menu->isFullScreen();
+            seen.introOnScreen = intro.windowHandle() && intro.windowHandle()->isExposed();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    seen.visibleWindows << w->objectName();
+            QTest::mouseClick(menu->findChild<QToolButton*>(QStringLiteral("BtClose")), Qt::LeftButton);
+        });
+        intro.show();
+        return seen;
+    }
+
+private slots:
+    void init() { m_dialogs.clear(); }
+
+    // The menu runs in the start screen's show event, alone and full screen; then the start screen is
+    // the thank-you screen: centred, 272 x 128, Go hidden, Close focused, the menu freed.
+    void menuFirstThenThankYou()
+    {
+        TFrmIntro intro(m_session);
+        const WhileMenu seen = showAndLeaveMenu(intro);
+
+        QVERIFY(seen.menuUp);
+        QVERIFY(seen.menuFullScreen);
+        QVERIFY(!seen.introOnScreen);
+        // The start screen counts as visible while its show event runs; it is not on the screen yet.
+        QStringList others = seen.visibleWindows;
+        others.removeAll(QStringLiteral("FrmIntro"));
+        QCOMPARE(others, QStringList{QStringLiteral("FrmMenu")});
+
+        QVERIFY(m_session.FrmMenu == nullptr);
+        QVERIFY(intro.isVisible());
+        QCOMPARE(intro.size(), QSize(272, 128));
+        QCOMPARE(intro.windowTitle(), QStringLiteral("Thank"));
+        QVERIFY(!button(intro, "Button1")->isVisible());
+        QVERIFY(button(intro, "Button2")->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(&intro));
+        QCOMPARE(QApplication::focusWidget(), button(intro, "Button2"));
+        const QPoint middle = intro.frameGeometry().center();
+        const QPoint screen = intro.screen()->availableGeometry().center();
+        QVERIFY2((middle - screen).manhattanLength() <= 2, "the thank-you screen is centred");
+        QVERIFY(m_dialogs.errors.isEmpty());
+    }
+
+    // Enter, the space bar and the close box close the thank-you screen; a click on the horse does not.
+    void closingTheThankYouScreen_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("space bar") << "space";
+        QTest::newRow("close box") << "close box";
+    }
+    void closingTheThankYouScreen()
+    {
+        QFETCH(QString, how);
+        TFrmIntro intro(m_session);
+        showAndLeaveMenu(intro);
+        QVERIFY(QTest::qWaitForWindowActive(&intro));
+        QCOMPARE(QApplication::focusWidget(), button(intro, "Button2"));
+
+        QTest::mouseClick(intro.findChild<QToolButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        QVERIFY(intro.isVisible());
+
+        if (how == "enter")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else if (how == "space")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        else
+            intro.close();
+        QVERIFY(!intro.isVisible());
+        QVERIFY(m_dialogs.messages.isEmpty() && m_dialogs.errors.isEmpty());
+    }
+};
+
+QTEST_MAIN(IntroScreenTest)
+#include "test_intro_screen.moc"

@@ -1,0 +1,159 @@
+// The main menu: the panel centred by its resize arithmetic, the help and credits boxes, Go and Exit.
+#include "fakes/RecordingDialogs.h"
+#include "fakes/RecordingSound.h"
+#include "screens/Session.h"
+#include "screens/UMenu.h"
+#include "screens/UUser.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using screens::TFrmMenu;
+
+namespace {
+
+QWidget* child(QWidget& window, const char* name)
+{
+    return window.findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+QToolButton* speedButton(TFrmMenu& menu, const char* name)
+{
+    return menu.findChild<QToolButton*>(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+class MenuScreenTest : public QObject {
+    Q_OBJECT
+
+    fakes::RecordingSound m_sound;
+    fakes::RecordingDialogs m_dialogs;
+    screens::Session m_session{m_sound, rules::fixedClock({12, 0, 0, 0})};
+
+private slots:
+    void init() { m_dialogs.clear(); }
+
+    // x = W / 2 - 95 and y = H / 2 - 80 go through the "0" format, so a half rounds away from zero;
+    // the title spans the width less a pixel each side, 10 pixels from the top.
+    void resizePlacesPanelAndTitle_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QPoint>("panel");
+        QTest::addRow("800 x 600") << QSize(800, 600) << QPoint(305, 220);
+        QTest::addRow("1024 x 768") << QSize(1024, 768) << QPoint(417, 304);
+        QTest::addRow("odd, halves up") << QSize(801, 601) << QPoint(306, 221);
+        QTest::addRow("odd, halves below zero") << QSize(101, 99) << QPoint(-45, -31);
+    }
+    void resizePlacesPanelAndTitle()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QPoint, panel);
+        TFrmMenu menu(m_session);
+        m_session.FrmMenu = &menu;
+        menu.setWindowState(Qt::WindowNoState);
+        menu.show();
+        menu.resize(window);
+        QTRY_COMPARE(menu.size(), window);
+        QCOMPARE(child(menu, "Panel1")->geometry(), QRect(panel, QSize(190, 160)));
+        QCOMPARE(child(menu, "Image1")->geometry(), QRect(1, 10, window.width() - 2, 73));
+        m_session.FrmMenu = nullptr;
+    }
+
+    // Shown as the program shows it, the menu fills the screen with the panel in the middle.
+    void fillsTheScreen()
+    {
+        TFrmMenu menu(m_session);
+        m_session.FrmMenu = &menu;
+        QTimer::singleShot(0, [&] {
+            const QRect screen = menu.screen()->geometry();
+            QCOMPARE(menu.geometry(), screen);
+            QVERIFY(menu.windowFlags() & Qt::FramelessWindowHint);
+            const QPoint middle = child(menu, "Panel1")->geometry().center();
+            QVERIFY(qAbs(middle.x() - screen.width() / 2) <= 1 && qAbs(middle.y() - screen.height() / 2) <= 1);
+            QCOMPARE(child(menu, "Image1")->width(), screen.width() - 2);
+            menu.BtCloseClick();
+        });
+        menu.ShowModal();
+        QVERIFY(!menu.isVisible());
+        m_session.FrmMenu = nullptr;
+    }
+
+    // The three buttons take no focus and carry their hints.
+    void buttonsHintsNoFocus()
+    {
+        TFrmMenu menu(m_session);
+        const QList<std::pair<const char*, QString>> hints{
+            {"BTGo", "Go! To Gallopix"}, {"BtAbout", "Help,About"}, {"BtClose", "Exit"}};
+        for (const auto& [name, hint] : hints) {
+            QCOMPARE(speedButton(menu, name)->toolTip(), hint);
+            QCOMPARE(speedButton(menu, name)->focusPolicy(), Qt::NoFocus);
+        }
+    }
+
+    // Help shows the 318-character help text, then, only once it is dismissed, the credits.
+    void helpThenCredits()
+    {
+        const QString help = screens::helpText();
+        QCOMPARE(help.size(), 318);
+        const QList<std::pair<int, QString>> pieces{
+            {15, "Choice Horse. Ratio can help you to decide."},
+            {38, "Ratio 1-10 mean you bet 1 if you win you receipt 10"},
+            {28, "How you win?"},
+            {85, "You will WIN when your money more than 100000."}};
+        qsizetype at = 0;
+        for (const auto& [blanks, text] : pieces) {
+            QCOMPARE(help.mid(at, blanks), QString(blanks, u' '));
+            QCOMPARE(help.mid(at + blanks, text.size()), text);
+            at += blanks + text.size();
+        }
+        QCOMPARE(at, help.size());
+
+        TFrmMenu menu(m_session);
+        QStringList seenWhileOpen;
+        m_dialogs.whileOpen = [&](const QString&) { seenWhileOpen << m_dialogs.messages.join(u'|'); };
+        QTest::mouseClick(speedButton(menu, "BtAbout"), Qt::LeftButton);
+        m_dialogs.whileOpen = nullptr;
+
+        QCOMPARE(m_dialogs.messages, (QStringList{help, screens::creditsText()}));
+        QCOMPARE(seenWhileOpen.first(), help);  // while the help box is up, no credits yet
+        const QString credits = screens::creditsText();
+        QVERIFY(credits.startsWith(QString(15, u' ')) && credits.contains(QStringLiteral("Mr. Wendle")));
+        QCOMPARE(credits.trimmed().split(QRegularExpression(" {20,}")).size(), 4);  // four pieces
+    }
+
+    // Each Go opens a fresh set-up screen, whatever was chosen in the one before; it is freed when it closes.
+    void goOpensFreshSetUp()
+    {
+        TFrmMenu menu(m_session);
+        QList<int> itemIndexes;
+        QStringList firstNames;
+        auto lookAndLeave = [&](bool choose) {
+            QTimer::singleShot(0, [&, choose] {
+                screens::TFrmUser* user = m_session.FrmUser;
+                QVERIFY(user && user->isVisible());
+                itemIndexes << user->ItemIndex();
+                auto* name = user->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+                firstNames << name->text();
+                if (choose) {
+                    QTest::mouseClick(user->findChild<QRadioButton*>(QStringLiteral("RadioGroup1Item3")), Qt::LeftButton);
+                    name->setText(QStringLiteral("Zed"));
+                }
+                user->BTCloseClick();
+            });
+            QTest::mouseClick(speedButton(menu, "BTGo"), Qt::LeftButton);
+            QVERIFY(m_session.FrmUser == nullptr);
+        };
+        lookAndLeave(true);
+        lookAndLeave(false);
+        QCOMPARE(itemIndexes, (QList<int>{-1, -1}));
+        QCOMPARE(firstNames, (QStringList{"NoName1", "NoName1"}));
+    }
+};
+
+QTEST_MAIN(MenuScreenTest)
+#include "test_menu_screen.moc"
