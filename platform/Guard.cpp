@@ -6,6 +6,7 @@
 #include "platform/Title.h"
 
 #include <QMetaObject>
+#include <QPixmapCache>
 
 #include <cstdio>
 
@@ -103,6 +104,10 @@ HandlerFrame* HandlerFrame::innermost() noexcept
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationTitle();
+    // The style keeps drawn pieces of controls under keys that include each window's palette, and every
+    // new race or betting screen has palettes of its own: a small cache keeps what the open screens
+    // reuse without collecting pieces of screens long gone.
+    QPixmapCache::setCacheLimit(kPixmapCacheKiB);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

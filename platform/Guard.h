@@ -72,6 +72,8 @@ QMetaObject::Connection on(Sender* sender, Signal signal, QObject* context, Hand
 // exception escaping an event handler.
 class Application : public QApplication {
 public:
+    static constexpr int kPixmapCacheKiB = 256;  // the style's cache of drawn control pieces
+
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
