@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -26,6 +28,12 @@ void centreOnPrimaryScreen(QWidget& window)
         frame.moveCenter(screen->availableGeometry().center());
         window.move(frame.topLeft());
     }
+}
+
+int usableScreenHeight()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() : 768;
 }
 
 int halfScreenWidth()
@@ -77,7 +85,21 @@ public:
         buttons->addStretch();
         auto* layout = new QVBoxLayout(&box);
         layout->setSizeConstraint(QLayout::SetFixedSize);
-        layout->addWidget(label);
+        // A text taller than most of the screen (a name thousands of characters long) scrolls, so the box
+        // and its OK button stay on the screen.
+        const int tallest = usableScreenHeight() * 3 / 4;
+        if (label->sizeHint().height() > tallest) {
+            auto* scroll = new QScrollArea(&box);
+            scroll->setObjectName(QStringLiteral("textScroll"));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            scroll->setWidget(label);
+            scroll->setFixedSize(label->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width(), tallest);
+            layout->addWidget(scroll);
+        } else {
+            layout->addWidget(label);
+        }
         layout->addLayout(buttons);
 
         ok->setFocus();

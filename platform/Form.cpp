@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QScreen>
 
 namespace platform {
@@ -40,13 +41,17 @@ void Form::ShowModal()
     const QPointer<Form> self(this);
     QEventLoop loop;
     m_loop = &loop;
+    // However the showing ends (even by an error unwinding through it), the loop is forgotten; a window
+    // freed while it was showing is not touched.
+    const auto forget = qScopeGuard([this, &self] {
+        if (self) {
+            m_loop = nullptr;
+            m_centreOnShow = false;
+        }
+    });
     show();  // FormShow runs in here, and may itself run a whole modal showing of another window
     if (self && isVisible())
         loop.exec(QEventLoop::DialogExec);
-    if (!self)
-        return;  // freed while it was showing: nothing of it may be touched
-    m_loop = nullptr;
-    m_centreOnShow = false;
 }
 
 void Form::Close()

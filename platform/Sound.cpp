@@ -74,6 +74,9 @@ DecodedSound decodeWav(const QString& fileName)
     const QFileInfo info(path);
     if (info.isDir())
         fail(fileName, QStringLiteral("it is a folder, not a sound file."));
+    // A pipe or a device would make the open wait for a writer or read for ever.
+    if (info.exists() && !info.isFile())
+        fail(fileName, QStringLiteral("it is not a plain file (a pipe or a device), not a sound file."));
 
     SF_INFO format{};
     std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(QFile::encodeName(path).constData(), SFM_READ, &format));
