@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and starts it in the folder that holds its sound cues.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/setup.sh"
+
+build="$top/build"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target gallopix cues -j "$(nproc 2>/dev/null || echo 2)"
+
+# The game opens happy.wav, move.wav and victory.wav from the folder it is started in.
+cd "$build/cues"
+exec ../gallopix

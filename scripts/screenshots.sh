@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Makes the README's pictures from the real program: plays it in a virtual display and keeps each screen.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/setup.sh"
+
+build="${GALLOPIX_BUILD:-$top/build}"  # the build folder, build/ unless given
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target gallopix cues -j "$(nproc 2>/dev/null || echo 2)"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python3 "$top/tests/e2e/real_window.py" --program "$build/gallopix" --cues "$build/cues" \
+  --shots "$work/steps" --windows "$work/windows"
+
+out="$top/docs/screenshots"
+mkdir -p "$out"
+# The full-screen menu at half size; the other screens as they are.
+convert "$work/windows/main-menu.png" -resize 50% "$out/main-menu.png"
+for screen in player-set-up betting race race-won thank-you; do
+  cp "$work/windows/$screen.png" "$out/$screen.png"
+done
+echo "pictures in $out"
