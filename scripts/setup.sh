@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config git
+  g++ cmake ninja-build pkg-config git python3
   qt6-base-dev qt6-multimedia-dev libgl-dev   # Qt 6 Widgets, Test and Multimedia
   libsndfile1-dev                             # reading the WAV cues
   libgtest-dev                                # the rules' tests
