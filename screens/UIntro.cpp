@@ -39,17 +39,14 @@ TFrmIntro::TFrmIntro(Session& session) : m_session(session)
     QPalette blue = Label1->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     Label1->setPalette(blue);
-    Label1->move(104, 42);
-    Label1->adjustSize();
+    Label1->setGeometry(104, 42, 104, 16);
 
     Label2 = new QLabel(QStringLiteral("Mr. Wendle"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     QPalette text = Label2->palette();
     text.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
     Label2->setPalette(text);
-    Label2->move(200, 64);
-    Label2->adjustSize();
-    Label2->resize(Label2->width(), 14);
+    Label2->setGeometry(200, 64, 56, 14);
 
     // A flat picture button that does nothing when clicked; the horse stands on the maroon.
     SpeedButton1 = new QToolButton(this);
@@ -82,6 +79,11 @@ TFrmIntro::~TFrmIntro() = default;
 void TFrmIntro::FormShow()
 {
     Button1->click();  // exactly what a mouse click does: runs Button1Click
+    // The labels fit their captions. They are measured only now: measuring loads the font database,
+    // and the menu comes up first without waiting on it.
+    Label1->adjustSize();
+    Label2->adjustSize();
+    Label2->resize(Label2->width(), 14);
     centreOnScreen();
     Button2->setFocus();
 }

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Prints the program's start-up, peak memory and idle cost on the main menu beside a bare Qt window of
+# the same size, in one run on a virtual display. Usage: bench-start.sh [build folder] [runs]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+runs=${2:-7}
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target program_start >/dev/null
+bench="$build/bench/program_start"
+
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+done
+Xvfb ":$n" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+export DISPLAY=":$n" XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
+
+field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p"; }
+median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+
+declare -A figure
+for kind in bare game; do
+  : >"/tmp/bench-start-$kind.txt"
+  # Interleaving would be fairer on a busy machine, but one kind after the other keeps caches alike.
+  for _ in $(seq "$runs"); do
+    (cd "$build/cues" 2>/dev/null || cd "$build"; "$bench" "$kind" 0 2>/dev/null) >>"/tmp/bench-start-$kind.txt"
+  done
+  figure[$kind.loop]=$(field loop_to_exposed_ms <"/tmp/bench-start-$kind.txt" | median)
+  figure[$kind.start]=$(field start_ms <"/tmp/bench-start-$kind.txt" | median)
+  figure[$kind.peak]=$(field peak_kib <"/tmp/bench-start-$kind.txt" | median)
+  idle=$(cd "$build/cues" 2>/dev/null || cd "$build"; "$bench" "$kind" 10 2>/dev/null)
+  figure[$kind.cpu]=$(field idle_cpu_ms <<<"$idle")
+  figure[$kind.wake]=$(field idle_wakeups_process <<<"$idle")
+  figure[$kind.wakegui]=$(field idle_wakeups_gui <<<"$idle")
+  rm -f "/tmp/bench-start-$kind.txt"
+done
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+printf '%-44s %12s %12s %8s\n' "median of $runs runs (idle: one run of 10 s)" "bare window" "game" "ratio"
+printf '%-44s %12s %12s %8s\n' "loop start to main menu exposed, ms" "${figure[bare.loop]}" "${figure[game.loop]}" \
+  "$(ratio "${figure[game.loop]}" "${figure[bare.loop]}")"
+printf '%-44s %12s %12s %8s\n' "process start to main menu exposed, ms" "${figure[bare.start]}" "${figure[game.start]}" \
+  "$(ratio "${figure[game.start]}" "${figure[bare.start]}")"
+printf '%-44s %12s %12s %8s\n' "peak memory, KiB" "${figure[bare.peak]}" "${figure[game.peak]}" \
+  "$(ratio "${figure[game.peak]}" "${figure[bare.peak]}")"
+printf '%-44s %12s %12s\n' "CPU used in 10 s idle on the menu, ms" "${figure[bare.cpu]}" "${figure[game.cpu]}"
+printf '%-44s %12s %12s\n' "wake-ups in 10 s idle (process / GUI thread)" \
+  "${figure[bare.wake]} / ${figure[bare.wakegui]}" "${figure[game.wake]} / ${figure[game.wakegui]}"
