@@ -23,20 +23,31 @@ field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p"; }
 median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
 declare -A figure
+run() { (cd "$build/cues" 2>/dev/null || cd "$build"; "$bench" "$@" 2>/dev/null); }
+: >/tmp/bench-start-bare.txt
+: >/tmp/bench-start-game.txt
+# The two kinds take turns, so a machine that gets busier or quieter weighs on both alike.
+for _ in $(seq "$runs"); do
+  for kind in bare game; do run "$kind" 0 >>"/tmp/bench-start-$kind.txt"; done
+done
 for kind in bare game; do
-  : >"/tmp/bench-start-$kind.txt"
-  # Interleaving would be fairer on a busy machine, but one kind after the other keeps caches alike.
-  for _ in $(seq "$runs"); do
-    (cd "$build/cues" 2>/dev/null || cd "$build"; "$bench" "$kind" 0 2>/dev/null) >>"/tmp/bench-start-$kind.txt"
-  done
   figure[$kind.loop]=$(field loop_to_exposed_ms <"/tmp/bench-start-$kind.txt" | median)
   figure[$kind.start]=$(field start_ms <"/tmp/bench-start-$kind.txt" | median)
   figure[$kind.peak]=$(field peak_kib <"/tmp/bench-start-$kind.txt" | median)
-  idle=$(cd "$build/cues" 2>/dev/null || cd "$build"; "$bench" "$kind" 10 2>/dev/null)
+  rm -f "/tmp/bench-start-$kind.txt"
+  idle=$(run "$kind" 10)
   figure[$kind.cpu]=$(field idle_cpu_ms <<<"$idle")
   figure[$kind.wake]=$(field idle_wakeups_process <<<"$idle")
   figure[$kind.wakegui]=$(field idle_wakeups_gui <<<"$idle")
-  rm -f "/tmp/bench-start-$kind.txt"
+  # Instructions to the menu on the screen: steady where timings on a shared machine are not.
+  figure[$kind.ir]="-"
+  if command -v valgrind >/dev/null; then
+    out=$(mktemp)
+    (cd "$build/cues" 2>/dev/null || cd "$build"; valgrind --tool=callgrind --callgrind-out-file="$out" "$bench" "$kind" 0 \
+      >/dev/null 2>&1) || true
+    figure[$kind.ir]=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out" | head -1)
+    rm -f "$out"
+  fi
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
@@ -47,6 +58,8 @@ printf '%-44s %12s %12s %8s\n' "process start to main menu exposed, ms" "${figur
   "$(ratio "${figure[game.start]}" "${figure[bare.start]}")"
 printf '%-44s %12s %12s %8s\n' "peak memory, KiB" "${figure[bare.peak]}" "${figure[game.peak]}" \
   "$(ratio "${figure[game.peak]}" "${figure[bare.peak]}")"
+printf '%-44s %12s %12s %8s\n' "instructions, process start to menu exposed" "${figure[bare.ir]}" "${figure[game.ir]}" \
+  "$(ratio "${figure[game.ir]}" "${figure[bare.ir]}")"
 printf '%-44s %12s %12s\n' "CPU used in 10 s idle on the menu, ms" "${figure[bare.cpu]}" "${figure[game.cpu]}"
 printf '%-44s %12s %12s\n' "wake-ups in 10 s idle (process / GUI thread)" \
   "${figure[bare.wake]} / ${figure[bare.wakegui]}" "${figure[game.wake]} / ${figure[game.wakegui]}"
