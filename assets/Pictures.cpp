@@ -2,6 +2,7 @@
 #include "assets/Pictures.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -27,6 +28,32 @@ Made* made()
     return cache;
 }
 
+// A packed picture from the resources; null when there is none or it is damaged.
+QImage unpack(const QString& name)
+{
+    // "GPXR", width, height (32-bit little-endian), then width * height RGBA pixels.
+    QFile file(QStringLiteral(":/pictures/%1.rgba").arg(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    auto word = [&data](int at) {
+        quint32 value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = (value << 8) | static_cast<quint8>(data[at + i]);
+        return value;
+    };
+    if (data.size() < 12 || !data.startsWith("GPXR"))
+        return {};
+    const quint32 width = word(4), height = word(8);
+    if (width == 0 || height == 0 || width > 4096 || height > 4096 ||
+        static_cast<qint64>(data.size()) != 12 + static_cast<qint64>(width) * height * 4)
+        return {};
+    const auto* pixels = reinterpret_cast<const uchar*>(data.constData() + 12);
+    return QImage(pixels, static_cast<int>(width), static_cast<int>(height), static_cast<qsizetype>(width) * 4,
+                  QImage::Format_RGBA8888)
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
 }  // namespace
 
 QPixmap picture(const QString& name) {
@@ -36,8 +63,11 @@ QPixmap picture(const QString& name) {
         if (found != cache->pictures.constEnd())
             return *found;
     }
-    QPixmap pixmap(QStringLiteral(":/pictures/%1.xpm").arg(name));
-    if (cache && !pixmap.isNull())
+    const QImage image = unpack(name);
+    if (image.isNull())
+        return {};
+    QPixmap pixmap = QPixmap::fromImage(image);
+    if (cache)
         cache->pictures.insert(name, pixmap);
     return pixmap;
 }

@@ -1,4 +1,4 @@
-// The game's pictures and glyphs, built in from assets/pictures.
+// The game's pictures and glyphs, drawn in assets/pictures and built in.
 #pragma once
 
 #include <QIcon>
@@ -7,7 +7,7 @@
 
 namespace assets {
 
-// The picture pictures/<name>.xpm as drawn, e.g. picture("horse_track").
+// The picture pictures/<name>.xpm as drawn, e.g. picture("horse_track"); null when there is none.
 QPixmap picture(const QString& name);
 
 // The picture with every pixel of its bottom-left pixel's colour made transparent.

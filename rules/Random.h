@@ -9,7 +9,8 @@ namespace rules {
 
 class Random {
 public:
-    explicit Random(std::uint32_t seed = 0) : m_seed(seed) {}
+    Random() = default;
+    explicit Random(std::uint32_t seed) : m_seed(seed) {}
 
     // seed := milliseconds since UTC midnight, read from the clock.
     void reseed(const Clock& clock);
@@ -21,7 +22,7 @@ public:
     void setSeed(std::uint32_t seed) { m_seed = seed; }
 
 private:
-    std::uint32_t m_seed;  // the whole state of the generator
+    std::uint32_t m_seed = 0;  // the whole state of the generator
 };
 
 }  // namespace rules
