@@ -4,6 +4,7 @@
 #include "platform/Guard.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -108,7 +109,8 @@ void Form::keyPressEvent(QKeyEvent* event)
     auto usable = [](const QAbstractButton* button) {
         return button && button->isVisible() && button->isEnabled();
     };
-    auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    // Only a push button takes Enter itself; on a field or a radio button Enter presses the default.
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
     if (focused && focused->window() == this && usable(focused))
         focused->click();
     else if (usable(m_defaultButton))

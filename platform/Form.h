@@ -24,7 +24,7 @@ public:
     // Closes the window: the close event runs first, then the window is hidden (and a modal showing ends).
     void Close();
 
-    // The button that Enter presses when the focus is on no button (only while it is visible and enabled).
+    // The button that Enter presses when the focus is on no push button (only while it is visible and enabled).
     void setDefaultButton(QAbstractButton* button) { m_defaultButton = button; }
     QAbstractButton* defaultButton() const { return m_defaultButton; }
 

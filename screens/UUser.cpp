@@ -149,17 +149,4 @@ void TFrmUser::BTCloseClick()
     Close();
 }
 
-void TFrmUser::keyPressEvent(QKeyEvent* event)
-{
-    // Enter on a count presses the default button, as it does on a name field; it never picks the count.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && qobject_cast<QRadioButton*>(QApplication::focusWidget())) {
-        if (BtGo->isVisible() && BtGo->isEnabled())
-            BtGo->click();
-        event->accept();
-        return;
-    }
-    platform::Form::keyPressEvent(event);
-}
-
 }  // namespace screens

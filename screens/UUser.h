@@ -26,9 +26,6 @@ public:
     void BtGoClick();
     void BTCloseClick();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void itemClicked(int index);
 

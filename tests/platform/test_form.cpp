@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -181,26 +182,27 @@ void FormTest::errorInFormShowIsReportedAndTheWindowStillShows()
     QCOMPARE(boxes.errors, QStringList{"show failed"});
 }
 
-// Rule: Enter clicks the focused button, else the default button while it is visible and enabled;
-// Escape closes nothing.
+// Rule: Enter clicks the focused push button, else (the focus on a field or a radio button) the default
+// button while it is visible and enabled; Escape closes nothing.
 void FormTest::enterAndEscape_data()
 {
-    QTest::addColumn<bool>("focusOnButton");
+    QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("defaultState");  // 0 none, 1 usable, 2 hidden, 3 disabled
     QTest::addColumn<int>("key");
     QTest::addColumn<QStringList>("clicked");
-    QTest::newRow("default button") << false << 1 << int(Qt::Key_Return) << QStringList{"go"};
-    QTest::newRow("keypad Enter") << false << 1 << int(Qt::Key_Enter) << QStringList{"go"};
-    QTest::newRow("focused button wins") << true << 1 << int(Qt::Key_Return) << QStringList{"back"};
-    QTest::newRow("hidden default") << false << 2 << int(Qt::Key_Return) << QStringList{};
-    QTest::newRow("disabled default") << false << 3 << int(Qt::Key_Return) << QStringList{};
-    QTest::newRow("no default") << false << 0 << int(Qt::Key_Return) << QStringList{};
-    QTest::newRow("Escape") << false << 1 << int(Qt::Key_Escape) << QStringList{};
+    QTest::newRow("default button") << QStringLiteral("edit") << 1 << int(Qt::Key_Return) << QStringList{"go"};
+    QTest::newRow("keypad Enter") << QStringLiteral("edit") << 1 << int(Qt::Key_Enter) << QStringList{"go"};
+    QTest::newRow("focused button wins") << QStringLiteral("button") << 1 << int(Qt::Key_Return) << QStringList{"back"};
+    QTest::newRow("hidden default") << QStringLiteral("edit") << 2 << int(Qt::Key_Return) << QStringList{};
+    QTest::newRow("disabled default") << QStringLiteral("edit") << 3 << int(Qt::Key_Return) << QStringList{};
+    QTest::newRow("no default") << QStringLiteral("edit") << 0 << int(Qt::Key_Return) << QStringList{};
+    QTest::newRow("radio button focused") << QStringLiteral("radio") << 1 << int(Qt::Key_Return) << QStringList{"go"};
+    QTest::newRow("Escape") << QStringLiteral("edit") << 1 << int(Qt::Key_Escape) << QStringList{};
 }
 
 void FormTest::enterAndEscape()
 {
-    QFETCH(bool, focusOnButton);
+    QFETCH(QString, focus);
     QFETCH(int, defaultState);
     QFETCH(int, key);
     QFETCH(QStringList, clicked);
@@ -214,10 +216,16 @@ void FormTest::enterAndEscape()
         screen.setDefaultButton(go);
     go->setVisible(defaultState != 2);
     go->setEnabled(defaultState != 3);
+    auto* radio = new QRadioButton("Horse1", &screen);
+    radio->move(100, 60);
+    platform::on(radio, &QRadioButton::clicked, &screen, [&] { seen << "radio"; });
 
     QTimer::singleShot(0, [&] {
         QApplication::setActiveWindow(&screen);
-        (focusOnButton ? static_cast<QWidget*>(screen.button) : screen.edit)->setFocus();
+        QWidget* focused = focus == "button" ? static_cast<QWidget*>(screen.button)
+                           : focus == "radio"  ? static_cast<QWidget*>(radio)
+                                               : static_cast<QWidget*>(screen.edit);
+        focused->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         screen.log << (screen.isVisible() ? "still open" : "closed");
         screen.Close();
