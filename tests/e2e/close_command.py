@@ -20,7 +20,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import SCREEN_H, SCREEN_W, Display, Failure, Player  # noqa: E402
+from real_window import SCREEN_H, SCREEN_W, Failure, Player, play_session  # noqa: E402
 
 
 class WindowManager:
@@ -79,7 +79,7 @@ class Closer(Player):
         self.display.click(bet, 136 + 37, 280 + 12)  # Go on the betting screen
         return self.await_window("race", (427, 321), exclude=known | {bet_id})
 
-    def run_all(self):
+    def play(self):
         d = self.display
         menu_id, menu = self.await_window("main menu", (SCREEN_W, SCREEN_H))
         panel = (menu[0] + SCREEN_W // 2 - 95 - menu[0], SCREEN_H // 2 - 80)
@@ -135,14 +135,7 @@ class Closer(Player):
         intro_id, intro = self.await_window("thank-you", (272, 128))
         d.run("xdotool", "windowactivate", "--sync", intro_id, check=False)
         d.key("alt+F4")
-        try:
-            status = self.process.wait(15)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end when the thank-you screen was closed")
-        if status != 0:
-            raise Failure(f"the program ended with status {status}")
-        print("ok: Alt+F4 on the thank-you screen ended the program with status 0")
-
+        self.expect_end("when Alt+F4 closed the thank-you screen")
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -156,29 +149,9 @@ def main():
         print(f"skipped: {', '.join(missing)} not installed (bash scripts/setup.sh installs them)")
         return 77
     os.makedirs(args.shots, exist_ok=True)
-    display = Display(args.shots)
-    manager = closer = None
-    try:
-        manager = WindowManager(display)
-        closer = Closer(display, os.path.abspath(args.program), os.path.abspath(args.cues), None)
-        closer.run_all()
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        if closer:
-            closer.finish()
-            with open(os.path.join(args.shots, "program-output.txt")) as log:
-                output = log.read().strip()
-            if output:
-                print("program output:\n" + output)
-        return 1
-    finally:
-        if closer:
-            closer.finish()
-        if manager:
-            manager.close()
-        display.close()
-    return 0
-
+    return play_session(args.shots,
+                        lambda display: Closer(display, os.path.abspath(args.program), os.path.abspath(args.cues), None),
+                        helper=WindowManager)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -228,13 +228,44 @@ class Player:
 
         intro_id, intro = self.await_window("thank-you", (272, 128), centred=True)
         d.click(intro, 103 + 37, 88 + 12)       # Close
+        self.expect_end("after Close")
+
+    def expect_end(self, after):
+        """The program must end, with status 0, within a few seconds."""
         try:
             status = self.process.wait(15)
         except subprocess.TimeoutExpired:
-            raise Failure("the program did not end after Close")
+            raise Failure(f"the program did not end {after}")
         if status != 0:
-            raise Failure(f"the program ended with status {status}")
-        print("ok: the program ended with status 0")
+            raise Failure(f"the program ended with status {status} {after}")
+        print(f"ok: the program ended with status 0 {after}")
+
+
+def play_session(shots, make_player, helper=None):
+    """Starts a display (and a helper on it, such as a window manager), lets the player made by
+    make_player(display) play, and reports a failure with what the program printed. Gives the exit status."""
+    display = Display(shots)
+    service = player = None
+    try:
+        service = helper(display) if helper else None
+        player = make_player(display)
+        player.play()
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        if player:
+            player.finish()
+            with open(os.path.join(shots, "program-output.txt")) as log:
+                output = log.read().strip()
+            if output:
+                print("program output:\n" + output)
+        return 1
+    finally:
+        if player:
+            player.finish()
+        if service:
+            service.close()
+        display.close()
+    return 0
 
 
 def main():
@@ -256,27 +287,11 @@ def main():
     if args.windows:
         os.makedirs(args.windows, exist_ok=True)
 
-    display = Display(args.shots)
-    player = None
-    try:
-        player = Player(display, os.path.abspath(args.program), os.path.abspath(args.cues), args.windows)
-        player.play()
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        if player:
-            player.finish()
-            with open(os.path.join(args.shots, "program-output.txt")) as log:
-                output = log.read().strip()
-            if output:
-                print("program output:\n" + output)
-        return 1
-    finally:
-        if player:
-            player.finish()
-        display.close()
-    print(f"pictures in {args.shots}")
-    return 0
-
+    status = play_session(args.shots, lambda display: Player(display, os.path.abspath(args.program),
+                                                             os.path.abspath(args.cues), args.windows))
+    if status == 0:
+        print(f"pictures in {args.shots}")
+    return status
 
 if __name__ == "__main__":
     sys.exit(main())
