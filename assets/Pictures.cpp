@@ -54,22 +54,29 @@ QImage unpack(const QString& name)
         .convertToFormat(QImage::Format_ARGB32);
 }
 
+// The value made for name before, or make() kept for next time (a null value is not kept).
+template <class Value, class Make>
+Value madeOnce(QHash<QString, Value> Made::*table, const QString& name, Make make)
+{
+    Made* cache = made();
+    if (cache) {
+        const auto found = (cache->*table).constFind(name);
+        if (found != (cache->*table).constEnd())
+            return *found;
+    }
+    Value value = make();
+    if (cache && !value.isNull())
+        (cache->*table).insert(name, value);
+    return value;
+}
+
 }  // namespace
 
 QPixmap picture(const QString& name) {
-    Made* cache = made();
-    if (cache) {
-        const auto found = cache->pictures.constFind(name);
-        if (found != cache->pictures.constEnd())
-            return *found;
-    }
-    const QImage image = unpack(name);
-    if (image.isNull())
-        return {};
-    QPixmap pixmap = QPixmap::fromImage(image);
-    if (cache)
-        cache->pictures.insert(name, pixmap);
-    return pixmap;
+    return madeOnce(&Made::pictures, name, [&name] {
+        const QImage image = unpack(name);
+        return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    });
 }
 
 QPixmap transparentByBottomLeft(const QPixmap& pixmap) {
@@ -90,23 +97,16 @@ QPixmap transparentByBottomLeft(const QPixmap& pixmap) {
 }
 
 QIcon glyphPair(const QString& name) {
-    Made* cache = made();
-    if (cache) {
-        const auto found = cache->glyphs.constFind(name);
-        if (found != cache->glyphs.constEnd())
-            return *found;
-    }
-    const QPixmap pair = transparentByBottomLeft(picture(name));
-    if (pair.isNull()) {
-        return QIcon();
-    }
-    const int side = pair.height();
-    QIcon icon;
-    icon.addPixmap(pair.copy(0, 0, side, side), QIcon::Normal);
-    icon.addPixmap(pair.copy(side, 0, pair.width() - side, side), QIcon::Disabled);
-    if (cache)
-        cache->glyphs.insert(name, icon);
-    return icon;
+    return madeOnce(&Made::glyphs, name, [&name] {
+        const QPixmap pair = transparentByBottomLeft(picture(name));
+        QIcon icon;
+        if (pair.isNull())
+            return icon;
+        const int side = pair.height();
+        icon.addPixmap(pair.copy(0, 0, side, side), QIcon::Normal);
+        icon.addPixmap(pair.copy(side, 0, pair.width() - side, side), QIcon::Disabled);
+        return icon;
+    });
 }
 
 }  // namespace assets

@@ -1,6 +1,7 @@
 // Strides and the finish judge of the race tick.
 #include "rules/Race.h"
 
+#include "rules/Leader.h"
 #include "rules/Numbers.h"
 
 namespace rules {
@@ -36,16 +37,7 @@ PerHorse rightEdges(const PerHorse& positions)
 
 int judgeFinish(const PerHorse& edges)
 {
-    for (std::size_t h = 0; h < edges.size(); ++h) {
-        if (edges[h] < kFinishLine)
-            continue;
-        bool ahead = true;
-        for (std::size_t other = 0; other < edges.size() && ahead; ++other)
-            ahead = other == h || edges[h] > edges[other];
-        if (ahead)
-            return static_cast<int>(h) + 1;
-    }
-    return 0;
+    return strictLeader(edges, kFinishLine);
 }
 
 std::string winMessage(int horse)

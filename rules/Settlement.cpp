@@ -1,6 +1,7 @@
 // Settling a race against its winner.
 #include "rules/Settlement.h"
 
+#include "rules/Leader.h"
 #include "rules/Numbers.h"
 #include "rules/Odds.h"
 
@@ -8,16 +9,7 @@ namespace rules {
 
 int gameWinner(const PerPlayer& money)
 {
-    for (std::size_t n = 0; n < money.size(); ++n) {
-        if (money[n] <= kGameWinThreshold)
-            continue;
-        bool richest = true;
-        for (std::size_t other = 0; other < money.size() && richest; ++other)
-            richest = other == n || money[n] > money[other];
-        if (richest)
-            return static_cast<int>(n) + 1;
-    }
-    return 0;
+    return strictLeader(money, kGameWinThreshold + 1);  // strictly above the threshold
 }
 
 Settlement settleRace(GameState& state, int raceWinner, const Clock& clock)
