@@ -8,11 +8,12 @@
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <limits>
 
 namespace screens {
 
@@ -74,6 +75,7 @@ TFrmUser::TFrmUser(Session& session) : m_session(session)
         auto* edit = new QLineEdit(defaultName(i + 1), this);
         edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
         edit->setGeometry(79, 72 + 24 * i, 121, 22);
+        edit->setMaxLength(std::numeric_limits<int>::max());  // a name may be as long as a player likes
         edit->setEnabled(false);
         setGround(edit, kSilver);
         m_edits[i] = edit;

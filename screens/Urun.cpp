@@ -253,6 +253,15 @@ void TFrmRun::ShowRace(const std::array<std::string, rules::kHorses>& handicapTe
     ShowModal();
 }
 
+void TFrmRun::hideLeavingFocus(QWidget* button)
+{
+    // The buttons share one place: a hidden button must not hand the keyboard focus to the one that
+    // appears there, or a second Enter would pause the race, or close it, without the player choosing.
+    if (focusWidget() == button)
+        setFocus();
+    button->hide();
+}
+
 void TFrmRun::PlayMove()
 {
     platform::playCue(m_ui->MediaPlayer1, QStringLiteral("move.wav"));
@@ -276,7 +285,7 @@ void TFrmRun::BTRunClick()
         return;
     m_ui->Timer1->setEnabled(true);
     m_ui->Btpush->show();
-    m_ui->BTRun->hide();
+    hideLeavingFocus(m_ui->BTRun);
     platform::playCue(m_ui->MediaPlayer1, QStringLiteral("happy.wav"));
 }
 
@@ -325,7 +334,7 @@ void TFrmRun::Timer1Timer()
     m_ui->raceWinner = winner;  // finished from here on, even if the window closes while the message is up
     platform::ShowMessage(QString::fromStdString(rules::winMessage(winner)));
     m_ui->BTClose->show();
-    m_ui->Btpush->hide();
+    hideLeavingFocus(m_ui->Btpush);
     m_session.state.winner = winner;
 }
 

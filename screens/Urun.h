@@ -40,6 +40,8 @@ protected:
     void FormClose() override;
 
 private:
+    void hideLeavingFocus(QWidget* button);
+
     struct Controls;
     Session& m_session;
     Controls* m_ui;  // owned through Qt's parent tree

@@ -127,7 +127,8 @@ private slots:
     void raceRunsToItsFinish();
     // Pause and resume each play "move.wav", keep the horses where they are and switch timer and caption.
     void pauseAndResume();
-    // Enter on a fresh screen presses Go.
+    // Enter on a fresh screen presses Go; a second Enter presses nothing (the focus does not move on to
+    // Pause), and Enter on the finished screen does not close it.
     void enterStartsTheRace();
     // A second race screen starts from the layout: horses at 24, "&Pause", timer off.
     void secondRaceStartsAfresh();
@@ -311,10 +312,27 @@ void RaceScreenTest::enterStartsTheRace()
 {
     Race race;
     race.showReady();
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &race.screen, Qt::Key_Return);
+    QApplication::setActiveWindow(&race.screen);
+    race.button("BTRun")->setFocus();  // where the focus starts: the first visible button in tab order
+    auto enter = [&race] {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &race.screen, Qt::Key_Return);
+    };
+    enter();
     QVERIFY(race.timer()->isEnabled());
     QCOMPARE(race.visibleButtons(), QStringLiteral("Btpush"));
     QCOMPARE(race.sound.played(), QStringList{"happy.wav"});
+
+    enter();
+    QVERIFY(race.timer()->isEnabled());
+    QCOMPARE(race.button("Btpush")->text(), QStringLiteral("&Pause"));
+    QCOMPARE(race.sound.played(), QStringList{"happy.wav"});
+
+    for (int t = 0; t < 200 && race.timer()->isEnabled(); ++t)
+        race.screen.Timer1Timer();
+    QCOMPARE(race.visibleButtons(), QStringLiteral("BTClose"));
+    enter();
+    QVERIFY(race.screen.isVisible());
 }
 
 void RaceScreenTest::secondRaceStartsAfresh()
