@@ -55,6 +55,19 @@ void Form::ShowModal()
         loop.exec(QEventLoop::DialogExec);
 }
 
+void Form::setGroundColour(const QColor& colour)
+{
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, colour);
+    setPalette(ground);
+    setAutoFillBackground(true);
+}
+
+QColor Form::buttonFace() const
+{
+    return palette().color(QPalette::Button);
+}
+
 void Form::Close()
 {
     close();

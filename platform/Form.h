@@ -30,6 +30,11 @@ public:
 
     bool isShowingModal() const { return m_loop != nullptr; }
 
+    // Fills the window's ground with a colour (the screens' maroon, black, silver or button face).
+    void setGroundColour(const QColor& colour);
+    // The system's button-face colour, the ground of several screens.
+    QColor buttonFace() const;
+
     // Moves the window to the middle of the primary screen's free area.
     void centreOnScreen();
 

@@ -23,10 +23,7 @@ TFrmIntro::TFrmIntro(Session& session) : m_session(session)
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(272, 128);
     setFont(platform::screenFont(11));
-    QPalette maroon = palette();
-    maroon.setColor(QPalette::Window, QColor(128, 0, 0));
-    setPalette(maroon);
-    setAutoFillBackground(true);
+    setGroundColour(QColor(128, 0, 0));
 
     Button1 = new QPushButton(QStringLiteral("Go"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

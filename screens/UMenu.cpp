@@ -89,10 +89,7 @@ TFrmMenu::TFrmMenu(Session& session) : m_session(session)
     setWindowTitle(QStringLiteral("Gallopix"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFont(platform::screenFont(11));
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
+    setGroundColour(Qt::black);
 
     Panel1 = new BevelPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

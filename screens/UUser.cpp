@@ -45,10 +45,7 @@ TFrmUser::TFrmUser(Session& session) : m_session(session)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(231, 217);
     setFont(platform::screenFont(11));
-    QPalette face = palette();
-    face.setColor(QPalette::Window, face.color(QPalette::Button));
-    setPalette(face);
-    setAutoFillBackground(true);
+    setGroundColour(buttonFace());
 
     RadioGroup1 = new QGroupBox(QStringLiteral("Number Player"), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));

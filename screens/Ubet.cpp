@@ -128,10 +128,7 @@ TFrmBet::TFrmBet(Session& session) : m_session(session), m_ui(new Controls)
     setWindowIcon(QIcon(assets::picture(QStringLiteral("icon"))));
     setFixedSize(427, 321);
     setFont(platform::screenFont(11));
-    QPalette ground = palette();
-    ground.setColor(QPalette::Window, kSilver);
-    setPalette(ground);
-    setAutoFillBackground(true);
+    setGroundColour(kSilver);
 
     Controls& ui = *m_ui;
     ui.BtGo = new QPushButton(QStringLiteral("Go"), this);

@@ -168,10 +168,7 @@ TFrmRun::TFrmRun(Session& session) : m_session(session), m_ui(new Controls(this,
     setWindowIcon(assets::picture(QStringLiteral("icon")));
     setFixedSize(427, 321);
     setFont(platform::screenFont(11));
-    QPalette face = palette();
-    face.setColor(QPalette::Window, face.color(QPalette::Button));
-    setPalette(face);
-    setAutoFillBackground(true);
+    setGroundColour(buttonFace());
 
     auto* panel = new TrackPanel(this);
     panel->setObjectName(QStringLiteral("Panel1"));

@@ -20,7 +20,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import SCREEN_H, SCREEN_W, Failure, Player, play_session  # noqa: E402
+from real_window import SCREEN_H, SCREEN_W, Failure, Player, play_session, stop  # noqa: E402
 
 
 class WindowManager:
@@ -35,12 +35,7 @@ class WindowManager:
         raise Failure("openbox did not start")
 
     def close(self):
-        self.process.terminate()
-        try:
-            self.process.wait(5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        stop(self.process)
 
 
 class Closer(Player):

@@ -24,6 +24,16 @@ class Failure(Exception):
     pass
 
 
+def stop(process):
+    """Ends a helper process: politely, then for sure."""
+    process.terminate()
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 class Display:
     """An Xvfb server with helpers over xdotool, xwininfo and ImageMagick's import."""
 
@@ -54,12 +64,7 @@ class Display:
 
     def close(self):
         if self.server:
-            self.server.terminate()
-            try:
-                self.server.wait(5)
-            except subprocess.TimeoutExpired:
-                self.server.kill()
-                self.server.wait()
+            stop(self.server)
 
     def run(self, *args, check=True):
         done = subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=20)
