@@ -10,7 +10,18 @@ packages=(
   fonts-liberation2                           # the screens' small sans serif
   xvfb xdotool x11-utils imagemagick openbox  # real-window tests and screenshots
   clang libfuzzer-14-dev                      # fuzzing
+  pulseaudio-utils sox                        # real-sound tests: pactl, parecord, and measuring recordings
+  dbus at-spi2-core python3-pyatspi           # accessibility tests: a private session bus and AT-SPI
+  dpkg-dev fakeroot file lintian              # the Debian package and its checks
+  desktop-file-utils appstream
+  g++-i686-linux-gnu qemu-user                # the rules' tests on another processor (x87 arithmetic)
 )
+
+# A sound server for the tests, only where the desktop has none: a machine running PipeWire's
+# PulseAudio service keeps it.
+if ! dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q 'install ok installed'; then
+  packages+=(pulseaudio)
+fi
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   cat >&2 <<TXT
