@@ -1,6 +1,7 @@
 // Binary floating-point rounding done with whole numbers, so the handicaps come out the same everywhere.
 #include "rules/Extended.h"
 
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -18,14 +19,9 @@ struct U128 {
     // Index of the highest set bit; -1 for zero.
     int topBit() const
     {
-        std::uint64_t word = hi != 0 ? hi : lo;
-        int base = hi != 0 ? 64 : 0;
-        if (word == 0)
-            return -1;
-        int bit = 63;
-        while ((word >> bit) == 0)
-            --bit;
-        return base + bit;
+        if (hi != 0)
+            return 127 - std::countl_zero(hi);
+        return 63 - std::countl_zero(lo);  // -1 for zero
     }
 
     bool bit(int i) const { return i >= 64 ? ((hi >> (i - 64)) & 1u) != 0 : ((lo >> i) & 1u) != 0; }
@@ -105,14 +101,16 @@ Binary divide(std::uint64_t numerator, std::uint64_t denominator, int bits)
     std::uint64_t remainder = numerator % denominator;
     int exponent = 0;
     // Long division, one bit at a time, until the quotient holds the kept bits and a guard bit.
-    while (quotient.topBit() < bits) {
-        remainder <<= 1;
+    int top = quotient.topBit();
+    while (top < bits) {
+        remainder <<= 1;  // below 2^64: the remainder stays below the denominator, itself below 2^63
         std::uint64_t next = 0;
         if (remainder >= denominator) {
             remainder -= denominator;
             next = 1;
         }
         quotient = quotient.shiftedLeftOr(next);
+        top = top >= 0 ? top + 1 : (next != 0 ? 0 : -1);
         --exponent;
     }
     return roundToBits(quotient, exponent, bits, remainder != 0);
@@ -124,26 +122,35 @@ constexpr int kQuotientScale = 55;  // ratio / 5 >= 0.2, so a double quotient is
 
 }  // namespace
 
+std::uint64_t quotientUnits(std::int32_t ratio)
+{
+    if (ratio < 1 || ratio > 100)
+        throw std::invalid_argument("a horse's ratio must be 1 to 100");
+    const Binary q = divide(static_cast<std::uint64_t>(ratio), 5, kDoubleBits);
+    return q.significand << (q.exponent + kQuotientScale);
+}
+
+double sharePercentage(std::uint64_t quotient, std::uint64_t sum)
+{
+    if (quotient == 0 || sum < quotient || sum >= (1ull << 63))
+        throw std::invalid_argument("a share needs 0 < quotient <= sum < 2^63");
+    const Binary share = divide(quotient, sum, kExtendedBits);
+    const Binary percent = roundToBits(multiply(share.significand, 100), share.exponent, kExtendedBits, false);
+    const Binary asDouble = roundToBits(U128{0, percent.significand}, percent.exponent, kDoubleBits, false);
+    return std::ldexp(static_cast<double>(asDouble.significand), asDouble.exponent);
+}
+
 std::array<double, 5> handicapPercentages(const std::array<std::int32_t, 5>& ratios)
 {
-    // quotient_h = ratio_h / 5 as a double, held as a whole number of 2^-55 units.
     std::array<std::uint64_t, 5> quotients{};
     std::uint64_t sum = 0;
     for (std::size_t h = 0; h < ratios.size(); ++h) {
-        if (ratios[h] < 1 || ratios[h] > 100)
-            throw std::invalid_argument("a horse's ratio must be 1 to 100");
-        const Binary q = divide(static_cast<std::uint64_t>(ratios[h]), 5, kDoubleBits);
-        quotients[h] = q.significand << (q.exponent + kQuotientScale);
+        quotients[h] = quotientUnits(ratios[h]);
         sum += quotients[h];  // exact: below 5 * 2^60
     }
-
     std::array<double, 5> percentages{};
-    for (std::size_t h = 0; h < ratios.size(); ++h) {
-        const Binary share = divide(quotients[h], sum, kExtendedBits);
-        const Binary percent = roundToBits(multiply(share.significand, 100), share.exponent, kExtendedBits, false);
-        const Binary asDouble = roundToBits(U128{0, percent.significand}, percent.exponent, kDoubleBits, false);
-        percentages[h] = std::ldexp(static_cast<double>(asDouble.significand), asDouble.exponent);
-    }
+    for (std::size_t h = 0; h < ratios.size(); ++h)
+        percentages[h] = sharePercentage(quotients[h], sum);
     return percentages;
 }
 

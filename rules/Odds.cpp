@@ -1,7 +1,7 @@
 // Odds, a new game, picks, stakes and handicaps.
 #include "rules/Odds.h"
 
-#include "rules/Extended.h"
+#include "rules/Handicaps.h"
 #include "rules/Numbers.h"
 
 #include <stdexcept>
@@ -84,10 +84,10 @@ StakeCheck CheckStakes(const GameState& state, const PerPlayer& stakes)
 
 std::array<std::string, kHorses> ComputeHandicaps(const GameState& state)
 {
-    const std::array<double, kHorses> percentages = handicapPercentages(state.ratio);
+    const PerHorse whole = handicaps(state.ratio);
     std::array<std::string, kHorses> texts;
     for (std::size_t h = 0; h < texts.size(); ++h)
-        texts[h] = formatZero(percentages[h]);
+        texts[h] = intToStr(whole[h]);
     return texts;
 }
 
