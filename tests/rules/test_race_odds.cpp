@@ -1,0 +1,115 @@
+// Whole races by the game's rules, counted: equal handicaps give equal chances, higher handicaps lower ones.
+#include "rules/Numbers.h"
+#include "rules/Odds.h"
+#include "tools/racesim/RaceSim.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::uint64_t kRaces = 100'000;
+
+// Races with the same odds every time, every tick reading a moment of its own: what the stride, move
+// and judge rules do, apart from the clock the game re-seeds from (whose tick-to-tick pattern favours
+// some lanes; the simulator shows by how much).
+racesim::Tally racesWith(const rules::PerHorse& ratios, std::uint64_t races, unsigned threads = 2)
+{
+    racesim::Options options;
+    options.races = races;
+    options.seed = 20261216;
+    options.tickLatency = racesim::kAnyMoment;
+    options.ratios = ratios;
+    options.threads = threads;
+    return racesim::simulate(options);
+}
+
+std::array<double, 5> winShares(const racesim::Tally& tally)
+{
+    std::array<double, 5> shares{};
+    for (std::size_t h = 0; h < shares.size(); ++h)
+        shares[h] = static_cast<double>(tally.laneWins[h]) / static_cast<double>(tally.races);
+    return shares;
+}
+
+rules::PerHorse handicapsOf(const rules::PerHorse& ratios)
+{
+    rules::GameState state;
+    state.ratio = ratios;
+    const auto texts = rules::ComputeHandicaps(state);
+    rules::PerHorse handicaps{};
+    for (std::size_t h = 0; h < texts.size(); ++h)
+        handicaps[h] = rules::strToInt(texts[h]);
+    return handicaps;
+}
+
+// With five equal handicaps, horses 2 to 5 win equally often within sampling error. Horse 1, 2 px
+// narrower, starts with its nose 2 px behind and wins about 0.9 percentage points less than each of
+// them: 19.25% against 20.19% over ten million races.
+TEST(RaceOdds, EqualHandicapsGiveEqualChancesButHorseOneIsANoseBehind)
+{
+    const rules::PerHorse ratios{50, 50, 50, 50, 50};
+    ASSERT_EQ(handicapsOf(ratios), (rules::PerHorse{20, 20, 20, 20, 20}));
+    const racesim::Tally tally = racesWith(ratios, kRaces);
+    ASSERT_EQ(tally.races, kRaces);
+    ASSERT_EQ(tally.unfinished, 0u);
+    const auto shares = winShares(tally);
+
+    // Chi-square of horses 2..5 against their mean, 3 degrees of freedom: 16.27 is its 0.1% point.
+    double others = 0;
+    for (std::size_t h = 1; h < 5; ++h)
+        others += static_cast<double>(tally.laneWins[h]);
+    const double expected = others / 4;
+    double chiSquare = 0;
+    for (std::size_t h = 1; h < 5; ++h) {
+        const double d = static_cast<double>(tally.laneWins[h]) - expected;
+        chiSquare += d * d / expected;
+    }
+    EXPECT_LT(chiSquare, 16.27) << "horses 2-5: " << shares[1] << ' ' << shares[2] << ' ' << shares[3] << ' '
+                                << shares[4];
+
+    // 0.94 points expected; one standard error of the gap is about 0.13 points at 100,000 races.
+    const double gap = 100 * (expected / static_cast<double>(kRaces) - shares[0]);
+    EXPECT_GT(gap, 0.4) << "horse 1 wins " << 100 * shares[0] << "%";
+    EXPECT_LT(gap, 1.5) << "horse 1 wins " << 100 * shares[0] << "%";
+}
+
+// Handicaps rising from horse 1 to horse 5 make the win chances fall in that order, each clearly
+// below the one before: 44%, 30%, 16%, 6.9%, 2.5% over ten million races.
+TEST(RaceOdds, RisingHandicapsGiveFallingChances)
+{
+    const rules::PerHorse ratios{10, 20, 30, 40, 50};
+    ASSERT_EQ(handicapsOf(ratios), (rules::PerHorse{7, 13, 20, 27, 33}));
+    const auto shares = winShares(racesWith(ratios, kRaces));
+    for (std::size_t h = 1; h < shares.size(); ++h)
+        EXPECT_GT(shares[h - 1] - shares[h], 0.02) << "horse " << h << ": " << shares[h - 1] << ", horse " << h + 1
+                                                   << ": " << shares[h];
+}
+
+// A run comes out the same however many threads share it, and another seed gives other races.
+TEST(RaceOdds, ResultsDependOnTheSeedNotOnTheThreads)
+{
+    racesim::Options options;
+    options.races = 3 * racesim::kBlockRaces + 100;
+    options.seed = 7;
+    options.threads = 1;
+    const racesim::Tally alone = racesim::simulate(options);
+    options.threads = 3;
+    EXPECT_EQ(racesim::simulate(options), alone);
+    options.seed = 8;
+    EXPECT_NE(racesim::simulate(options), alone);
+
+    EXPECT_EQ(alone.races, options.races);
+    std::uint64_t runners = 0, wins = 0, laneWins = 0;
+    for (std::size_t r = 1; r <= 100; ++r) {
+        runners += alone.runners[r];
+        wins += alone.wins[r];
+    }
+    for (std::uint64_t w : alone.laneWins)
+        laneWins += w;
+    EXPECT_EQ(runners, 5 * alone.races);
+    EXPECT_EQ(wins, alone.races - alone.unfinished);
+    EXPECT_EQ(laneWins, wins);
+    EXPECT_GE(alone.longest, 4u);  // three strides of at most 99 px cannot cover 327 px
+}
+
+}  // namespace
