@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -54,11 +55,19 @@ bool readRatios(const char* text, rules::PerHorse& ratios)
     return true;
 }
 
-double secondsOf(const std::function<void()>& work)
+// Wall-clock and processor seconds (all threads together) that work takes.
+struct Seconds {
+    double wall = 0;
+    double processor = 0;
+};
+
+Seconds secondsOf(const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t startCpu = std::clock();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            static_cast<double>(std::clock() - startCpu) / CLOCKS_PER_SEC};
 }
 
 void printBand(const racesim::Tally& tally, int lo, int hi)
@@ -138,9 +147,9 @@ int main(int argc, char** argv)
 
     racesim::Tally single, every;
     options.threads = 1;
-    const double singleSeconds = secondsOf([&] { single = racesim::simulate(options); });
+    const Seconds singleSeconds = secondsOf([&] { single = racesim::simulate(options); });
     options.threads = cores;
-    const double everySeconds = cores > 1 ? secondsOf([&] { every = racesim::simulate(options); }) : singleSeconds;
+    const Seconds everySeconds = cores > 1 ? secondsOf([&] { every = racesim::simulate(options); }) : singleSeconds;
     if (cores == 1)
         every = single;
     const racesim::Tally& tally = every;
@@ -176,9 +185,10 @@ int main(int argc, char** argv)
     std::printf("race length: mean %.3f ticks, longest %u ticks; unfinished after %u ticks: %llu\n",
                 static_cast<double>(tally.ticks) / races, tally.longest, racesim::kMaxTicks,
                 static_cast<unsigned long long>(tally.unfinished));
-    std::printf("races per second: %.0f on 1 thread, %.0f on %u threads (%.0f per thread); same results: %s\n",
-                races / singleSeconds, races / everySeconds, cores, races / everySeconds / cores,
-                single == every ? "yes" : "NO");
+    std::printf("races per second: %.0f on 1 thread, %.0f on %u threads (%.0f per thread); "
+                "per processor second: %.0f and %.0f; same results: %s\n",
+                races / singleSeconds.wall, races / everySeconds.wall, cores, races / everySeconds.wall / cores,
+                races / singleSeconds.processor, races / everySeconds.processor, single == every ? "yes" : "NO");
 
     if (csv != nullptr && !writeCsv(tally, csv)) {
         std::fprintf(stderr, "racesim: cannot write %s\n", csv);
