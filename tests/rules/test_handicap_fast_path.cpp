@@ -6,21 +6,41 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <compare>
 #include <vector>
 
 namespace {
 
-// Every value the quotients of four ratios 1..100 can add up to.
-std::vector<std::uint64_t> sumsOfFourQuotients()
+// The sanitizers slow the exact path twentyfold; there the proof samples (see below), the plain run is whole.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A sum of quotients and the sum of the ratios behind it.
+struct Sum {
+    std::uint64_t quotients = 0;
+    std::int64_t ratios = 0;
+    auto operator<=>(const Sum&) const = default;
+};
+
+// Every value the quotients of four ratios 1..100 can add up to, with its ratio sum.
+std::vector<Sum> sumsOfFour()
 {
-    std::vector<std::uint64_t> sums{0};
+    std::vector<Sum> sums{Sum{}};
     for (int added = 0; added < 4; ++added) {
-        std::vector<std::uint64_t> next;
+        std::vector<Sum> next;
         next.reserve(sums.size() * 100);
-        for (std::uint64_t s : sums)
+        for (const Sum& s : sums)
             for (std::int32_t r = 1; r <= 100; ++r)
-                next.push_back(s + rules::quotientUnits(r));
+                next.push_back({s.quotients + rules::quotientUnits(r), s.ratios + r});
         std::sort(next.begin(), next.end());
         next.erase(std::unique(next.begin(), next.end()), next.end());
         sums = std::move(next);
@@ -30,28 +50,36 @@ std::vector<std::uint64_t> sumsOfFourQuotients()
 
 // Every reachable pair of a ratio and the quotient sum of a field holding it: the fast path's handicap
 // is the exact one, on the halves (where the extended arithmetic decides) and everywhere else.
+// Under the sanitizers the exact path runs on every half and on every 64th of the other pairs.
 TEST(HandicapFastPath, EqualsTheExactPathOnEveryReachablePair)
 {
-    const std::vector<std::uint64_t> others = sumsOfFourQuotients();
-    long pairs = 0;
-    long halves = 0;
+    const std::vector<Sum> others = sumsOfFour();
+    // A quotient sum stands for one ratio sum only, so the pairs are those of ratio and quotient sum.
+    for (std::size_t i = 1; i < others.size(); ++i)
+        ASSERT_NE(others[i].quotients, others[i - 1].quotients) << "two ratio sums share a quotient sum";
+
+    long pairs = 0, halves = 0, checked = 0;
     int mismatches = 0;
     for (std::int32_t ratio = 1; ratio <= 100; ++ratio) {
         const std::uint64_t own = rules::quotientUnits(ratio);
-        for (std::uint64_t rest : others) {
-            const std::uint64_t sum = own + rest;
+        for (const Sum& rest : others) {
+            const std::uint64_t sum = own + rest.quotients;
+            const std::int64_t ratioSum = ratio + rest.ratios;
+            const bool half = (200 * ratio) % (2 * ratioSum) == ratioSum;  // 100 * ratio / ratioSum is k + 1/2
             const std::int32_t fast = rules::fastHandicap(ratio, sum);
-            const std::int32_t exact = rules::exactHandicap(ratio, sum);
             ++pairs;
-            const double percentage = rules::sharePercentage(own, sum);
-            halves += std::abs(percentage - std::floor(percentage) - 0.5) < 1e-9 ? 1 : 0;
+            halves += half ? 1 : 0;
+            if (kSanitized && !half && pairs % 64 != 0)
+                continue;
+            ++checked;
+            const std::int32_t exact = rules::exactHandicap(ratio, sum);
             if (fast != exact && ++mismatches <= 10)
                 ADD_FAILURE() << "ratio " << ratio << ", quotient sum " << sum << ": fast " << fast << ", exact "
                               << exact;
         }
     }
-    EXPECT_EQ(mismatches, 0);
-    // The enumeration reached every pair, the halves among them.
+    EXPECT_EQ(mismatches, 0) << "of " << checked << " pairs checked";
+    // The enumeration reached every pair, and the halves among them.
     EXPECT_EQ(pairs, 1523700);
     EXPECT_GT(halves, 1000);
 }
