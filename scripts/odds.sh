@@ -9,8 +9,8 @@ build="$top/build"
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target racesim
 
-# The figures, and a copy without the speed line, which differs from run to run.
+# The figures, and a copy without the speed lines, which differ from run to run.
 "$build/tools/racesim/racesim" --races "$races" --seed "$seed" --csv "$top/docs/odds/odds.csv" | tee /dev/stderr |
-    grep -v '^races per second' >"$top/docs/odds/odds.txt"
+    grep -v 'per second' >"$top/docs/odds/odds.txt"
 (cd "$top/docs/odds" && gnuplot odds.gnuplot)
 echo "drawn: docs/odds/odds.svg"

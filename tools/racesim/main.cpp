@@ -1,6 +1,9 @@
 // racesim: runs many races by the game's rules and prints what each ratio's horse wins and pays.
 #include "tools/racesim/RaceSim.h"
 
+#include "rules/Handicaps.h"
+#include "rules/Odds.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -93,6 +97,44 @@ bool writeCsv(const racesim::Tally& tally, const char* path)
                      f.winChanceMargin, f.meanPayout, f.meanPayoutMargin);
     }
     return std::fclose(out) == 0;
+}
+
+// The handicaps of one field, by the game's fast path and by the exact path it was proven against,
+// in nanoseconds of processor time, over the same random fields.
+struct HandicapCost {
+    double fast = 0;
+    double exact = 0;
+};
+
+volatile std::size_t g_sink;  // keeps the timed work from being optimised away
+
+HandicapCost handicapCost()
+{
+    constexpr int kFields = 20000;
+    racesim::Stream stream(1, 0);
+    std::vector<rules::PerHorse> fields(kFields);
+    for (auto& field : fields)
+        for (auto& ratio : field)
+            ratio = static_cast<std::int32_t>(stream.below(100)) + 1;
+    std::size_t sink = 0;
+    rules::GameState state;
+    constexpr int kRounds = 20;  // the fast path is too quick to time in one round
+    const Seconds fast = secondsOf([&] {
+        for (int round = 0; round < kRounds; ++round)
+            for (const auto& field : fields) {
+                state.ratio = field;
+                sink += rules::ComputeHandicaps(state)[0].size();
+            }
+    });
+    const Seconds exact = secondsOf([&] {
+        for (const auto& field : fields) {
+            const std::uint64_t sum = rules::quotientSum(field);
+            for (std::int32_t ratio : field)
+                sink += static_cast<std::size_t>(rules::exactHandicap(ratio, sum));
+        }
+    });
+    g_sink = sink;
+    return {fast.processor * 1e9 / (kFields * kRounds), exact.processor * 1e9 / kFields};
 }
 
 }  // namespace
@@ -189,6 +231,11 @@ int main(int argc, char** argv)
                 "per processor second: %.0f and %.0f; same results: %s\n",
                 races / singleSeconds.wall, races / everySeconds.wall, cores, races / everySeconds.wall / cores,
                 races / singleSeconds.processor, races / everySeconds.processor, single == every ? "yes" : "NO");
+
+    const HandicapCost cost = handicapCost();
+    std::printf("handicaps of one field, per second: %.0f by the game's fast path (%.0f ns), %.0f by the exact "
+                "path (%.2f us)\n",
+                1e9 / cost.fast, cost.fast, 1e9 / cost.exact, cost.exact / 1000);
 
     if (csv != nullptr && !writeCsv(tally, csv)) {
         std::fprintf(stderr, "racesim: cannot write %s\n", csv);
