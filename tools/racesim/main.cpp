@@ -59,7 +59,7 @@ bool readRatios(const char* text, rules::PerHorse& ratios)
     return true;
 }
 
-// Wall-clock and processor seconds (all threads together) that work takes.
+// Wall-clock and processor seconds (all threads together; std::clock, which counts wall time on Windows).
 struct Seconds {
     double wall = 0;
     double processor = 0;
