@@ -75,11 +75,16 @@ QString helpText()
            QStringLiteral("You will WIN when your money more than 100000.");
 }
 
+// Laid out like the help text, with a run of blanks before each piece. Each piece and the blanks after it
+// fill kCreditsLine characters, more than the box holds on a screen up to 2560 pixels wide, so the box
+// breaks the text only between pieces and each piece starts a line of its own.
 QString creditsText()
 {
-    return blanks(15) + QStringLiteral("Gallopix, a horse race for one to four players, by Mr. Wendle.") +
-           blanks(38) + QStringLiteral("Saddled up in May 2024.") + blanks(28) +
-           QStringLiteral("Tips and race reports to mr.wendle@gallopix.example") + blanks(85) +
+    constexpr int kCreditsLine = 440;
+    const auto line = [](const QString& piece) { return piece + blanks(kCreditsLine - int(piece.size())); };
+    return line(blanks(15) + QStringLiteral("Gallopix, a horse race for one to four players, by Mr. Wendle.")) +
+           line(QStringLiteral("Saddled up in May 2024.")) +
+           line(QStringLiteral("Tips and race reports to mr.wendle@gallopix.example")) +
            QStringLiteral("Good luck at the races, and have fun!");
 }
 

@@ -3,6 +3,7 @@
 
 #include "assets/Pictures.h"
 #include "platform/Fonts.h"
+#include "platform/GroupBox.h"
 #include "platform/Guard.h"
 #include "screens/Ubet.h"
 
@@ -47,7 +48,7 @@ TFrmUser::TFrmUser(Session& session) : m_session(session)
     setFont(platform::screenFont(11));
     setGroundColour(buttonFace());
 
-    RadioGroup1 = new QGroupBox(QStringLiteral("Number Player"), this);
+    RadioGroup1 = new platform::GroupBox(QStringLiteral("Number Player"), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setGeometry(14, 8, 203, 57);
     // Two columns filled column by column: 1 and 2 on the left, 3 and 4 on the right.

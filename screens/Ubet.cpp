@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
+#include "platform/GroupBox.h"
 #include "platform/Guard.h"
 #include "rules/Numbers.h"
 #include "rules/Odds.h"
@@ -57,6 +58,20 @@ void setFontColour(QGroupBox* box, const QColor& colour)
     QPalette palette = box->palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(role, colour);  // every colour group, so a disabled box keeps it
+    box->setPalette(palette);
+}
+
+// An absent player's box is disabled, so it takes no input, yet it is drawn like any other: its disabled
+// colours are its active ones, so its radio circles and stake field keep their ground and only the text
+// colour tells it apart.
+void drawAsEnabled(QWidget* box)
+{
+    QPalette palette = box->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = static_cast<QPalette::ColorRole>(role);
+        if (r != QPalette::NoRole)
+            palette.setBrush(QPalette::Disabled, r, palette.brush(QPalette::Active, r));
+    }
     box->setPalette(palette);
 }
 
@@ -164,11 +179,12 @@ TFrmBet::TFrmBet(Session& session) : m_session(session), m_ui(new Controls)
     for (int b = 1; b <= kBoxes; ++b) {
         const BoxLayout& layout = boxes[static_cast<std::size_t>(b - 1)];
         const auto i = static_cast<std::size_t>(b - 1);
-        auto* box = new QGroupBox(this);
+        auto* box = new platform::GroupBox(this);
         box->setObjectName(QStringLiteral("BoxBet%1").arg(b));
         box->setGeometry(layout.left, layout.top, 185, 130);
         ui.names[i] = QString::fromLatin1(layout.caption);
         box->setTitle(ui.names[i]);
+        drawAsEnabled(box);
         ui.BoxBet[i] = box;
 
         ui.betLabel[i] = makeLabel(box, QStringLiteral("Label%1").arg(layout.betLabel), 8, 104, QStringLiteral("Bet :"));

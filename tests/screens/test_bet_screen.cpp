@@ -1,5 +1,6 @@
 // The betting screen between races: boxes by player count, picks, the stake fields' key filter and
 // change handler, Go's refusals, names shown as typed, and how it looks.
+#include "group_box_probe.h"
 #include "test_bet_fixture.h"
 
 #include "platform/Fonts.h"
@@ -137,6 +138,46 @@ private slots:
         });
         QVERIFY(!game.bet->isVisible());
         QVERIFY(game.boxes.messages.isEmpty());
+    }
+
+    // Every box is a classic group box on the silver ground: its title on the frame's top line, which runs
+    // clear above the first row of horses. An absent player's box is drawn exactly as if it were in play,
+    // black instead of red: its radio circles and its stake field keep their ground.
+    void boxesLook_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one player") << 1;
+        QTest::newRow("four players") << 4;
+    }
+    void boxesLook()
+    {
+        QFETCH(int, count);
+        Game game;
+        game.play(kNames, count, [&] {
+            const QImage shot = game.bet->grab().toImage();
+            const QList<QRect> clear = {
+                {3, 13, 179, 2},   // under the title, above the first row of horses
+                {2, 9, 5, 118},    // left of everything
+                {92, 15, 8, 85},   // between the horses' names and their odds, every row
+                {160, 15, 20, 85}, // right of the odds
+                {2, 124, 180, 3},  // under the stake field
+            };
+            for (int b = 1; b <= 4; ++b) {
+                const QString fault =
+                    probe::groupBoxFaults(shot, game.box(b)->geometry(), QColor(192, 192, 192), 15, clear);
+                QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("box %1: %2").arg(b).arg(fault)));
+            }
+            for (int b = count + 1; b <= 4; ++b) {
+                QGroupBox* box = game.box(b);
+                const QImage absent = box->grab().toImage();
+                const QPoint inStake = game.stake(b)->geometry().topLeft() + QPoint(40, 11);
+                QCOMPARE(QColor(absent.pixel(inStake)), game.stake(b)->palette().color(QPalette::Active, QPalette::Base));
+                box->setEnabled(true);
+                const QImage inPlay = box->grab().toImage();
+                box->setEnabled(false);
+                QVERIFY2(absent == inPlay, qPrintable(QStringLiteral("box %1 is drawn unlike a box in play").arg(b)));
+            }
+        });
     }
 
     // A pick records the horse and its ratio; a second pick in one box replaces the first, and the

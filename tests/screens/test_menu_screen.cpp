@@ -1,6 +1,8 @@
 // The main menu: the panel centred by its resize arithmetic, the help and credits boxes, Go and Exit.
 #include "fakes/RecordingDialogs.h"
 #include "fakes/RecordingSound.h"
+#include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "screens/Session.h"
 #include "screens/UMenu.h"
 #include "screens/UUser.h"
@@ -124,6 +126,31 @@ private slots:
         const QString credits = screens::creditsText();
         QVERIFY(credits.startsWith(QString(15, u' ')) && credits.contains(QStringLiteral("Mr. Wendle")));
         QCOMPARE(credits.trimmed().split(QRegularExpression(" {20,}")).size(), 4);  // four pieces
+    }
+
+    // The credits box, wrapped at blanks to half the screen's width as the message box wraps it, breaks only
+    // between its pieces: each piece starts its own line, whole (the blanks ending a line are not seen).
+    void creditsLines_data()
+    {
+        QTest::addColumn<int>("screenWidth");
+        for (int width : {800, 1024, 1920, 2560})
+            QTest::addRow("%d pixels wide", width) << width;
+    }
+    void creditsLines()
+    {
+        QFETCH(int, screenWidth);
+        platform::installScreenFonts();
+        const QFontMetrics metrics(QApplication::font());
+        const QString credits = screens::creditsText();
+        QStringList pieces = credits.trimmed().split(QRegularExpression(QStringLiteral(" {2,}")));
+        QCOMPARE(pieces.size(), 4);
+        pieces.first().prepend(QString(15, u' '));
+        QStringList lines = platform::wrapAtBlanks(credits, screenWidth / 2, [&](const QString& line) {
+                                return metrics.horizontalAdvance(line);
+                            }).split(u'\n');
+        for (QString& line : lines)
+            line.remove(QRegularExpression(QStringLiteral(" +$")));
+        QCOMPARE(lines, pieces);
     }
 
     // Each Go opens a fresh set-up screen, whatever was chosen in the one before; it is freed when it closes.

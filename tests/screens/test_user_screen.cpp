@@ -1,5 +1,7 @@
 // The player set-up screen: the count decides which names can be edited, and Go hands them to a game.
 #include "fakes/RecordingDialogs.h"
+#include "group_box_probe.h"
+#include "platform/Fonts.h"
 #include "fakes/RecordingSound.h"
 #include "screens/Session.h"
 #include "screens/UUser.h"
@@ -104,6 +106,26 @@ private slots:
         QVERIFY(m_session.FrmBet == nullptr);
         QVERIFY(user.isVisible());
         QVERIFY(m_dialogs.messages.isEmpty() && m_dialogs.errors.isEmpty());
+    }
+
+    // "Number Player" is a classic group box on the window's ground: its title on the frame's top line,
+    // which runs clear above the first row of counts.
+    void groupLooks()
+    {
+        platform::installScreenFonts();
+        TFrmUser user(m_session);
+        user.show();
+        const QImage shot = user.grab().toImage();
+        const QList<QRect> clear = {
+            {3, 13, 197, 3},  // under the title, above the first row of counts
+            {2, 9, 5, 45},    // left of the counts
+            {98, 16, 6, 35},  // between the two columns
+            {2, 52, 198, 3},  // under the counts
+        };
+        auto* group = user.findChild<QGroupBox*>(QStringLiteral("RadioGroup1"));
+        const QString fault =
+            probe::groupBoxFaults(shot, group->geometry(), user.palette().color(QPalette::Window), 16, clear);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // After "4 Player" and four typed names, choosing k + 1 players keeps the first k + 1 names editable
