@@ -12,12 +12,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$top/tests/e2e/real_window.py" --program "$build/gallopix" --cues "$build/cues" \
   --shots "$work/steps" --windows "$work/windows"
+# The betting screen with one player and with four.
+python3 "$top/tests/e2e/absent_boxes.py" --program "$build/gallopix" --cues "$build/cues" \
+  --shots "$work/absent-steps" --windows "$work/windows"
 
 out="$top/docs/screenshots"
 mkdir -p "$out"
 # The full-screen menu at half size; the other screens as they are.
 convert "$work/windows/main-menu.png" -resize 50% "$out/main-menu.png"
-for screen in player-set-up betting race race-won thank-you; do
+for screen in player-set-up betting betting-1-player betting-4-players race race-won thank-you; do
   cp "$work/windows/$screen.png" "$out/$screen.png"
 done
 echo "pictures in $out"

@@ -20,7 +20,7 @@ inline QString groupBoxFaults(const QImage& shot, const QRect& box, const QColor
 {
     const auto isGround = [&](int x, int y) { return shot.pixel(x, y) == ground.rgb(); };
     int line = box.top();
-    while (line < box.bottom() && isGround(box.left() + 3, line))
+    while (line < box.bottom() && isGround(box.right() - 3, line))  // right of the title
         ++line;
     const int depth = line - box.top();
     if (depth < 4 || depth > 8 || depth >= firstRow - 2)
