@@ -14,11 +14,12 @@ public:
     explicit GroupBox(QWidget* parent = nullptr);
     GroupBox(const QString& title, QWidget* parent = nullptr);
 
-    // The y of the frame's top line, in the box's coordinates.
-    int frameTop() const;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The y of the frame's top line, in the box's coordinates: half a line of text.
+    int frameTop() const;
 };
 
 }  // namespace platform
