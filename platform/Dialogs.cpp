@@ -1,6 +1,7 @@
 // The real message boxes: a plain text box of our own and the standard error box.
 #include "platform/Dialogs.h"
 
+#include "platform/Accessible.h"
 #include "platform/Title.h"
 
 #include <QApplication>
@@ -101,6 +102,10 @@ public:
             layout->addWidget(label);
         }
         layout->addLayout(buttons);
+
+        // A screen reader reads the box as a dialog described by its whole text, line breaks aside.
+        if (screenReaderListening())
+            box.setAccessibleDescription(text);
 
         ok->setFocus();
         box.exec();

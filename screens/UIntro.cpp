@@ -2,6 +2,7 @@
 #include "screens/UIntro.h"
 
 #include "assets/Pictures.h"
+#include "platform/Accessible.h"
 #include "platform/Fonts.h"
 #include "platform/Guard.h"
 #include "screens/UMenu.h"
@@ -69,6 +70,8 @@ TFrmIntro::TFrmIntro(Session& session) : m_session(session)
 
     platform::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     platform::on(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+
+    new platform::ScreenReaderNames(this, [this] { SpeedButton1->setAccessibleName(QStringLiteral("Running horse")); });
 }
 
 TFrmIntro::~TFrmIntro() = default;

@@ -2,6 +2,7 @@
 #include "screens/UMenu.h"
 
 #include "assets/Pictures.h"
+#include "platform/Accessible.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Guard.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace screens {
@@ -117,6 +119,20 @@ TFrmMenu::TFrmMenu(Session& session) : m_session(session)
     Image1->setPixmap(assets::picture(QStringLiteral("title")));
     Image1->setScaledContents(true);  // stretched to fill the control
     Panel1->raise();                  // the panel is a window of its own above the picture
+
+    // The keyboard works the menu through shortcuts of the window: the buttons still take no focus.
+    BTGo->setShortcut(QKeySequence(Qt::Key_Return));
+    BtAbout->setShortcut(QKeySequence(Qt::Key_F1));
+    BtClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    auto* keypadEnter = new QShortcut(QKeySequence(Qt::Key_Enter), this);
+    connect(keypadEnter, &QShortcut::activated, BTGo, &QToolButton::animateClick);
+
+    new platform::ScreenReaderNames(this, [this] {
+        BTGo->setAccessibleName(BTGo->toolTip());
+        BtAbout->setAccessibleName(BtAbout->toolTip());
+        BtClose->setAccessibleName(BtClose->toolTip());
+        Image1->setAccessibleName(QStringLiteral("Gallopix"));
+    });
 
     // Fills the screen; the window manager is asked as well, and without one the geometry does it.
     if (const QScreen* screen = QGuiApplication::primaryScreen())

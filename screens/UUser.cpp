@@ -2,6 +2,7 @@
 #include "screens/UUser.h"
 
 #include "assets/Pictures.h"
+#include "platform/Accessible.h"
 #include "platform/Fonts.h"
 #include "platform/GroupBox.h"
 #include "platform/Guard.h"
@@ -105,6 +106,12 @@ TFrmUser::TFrmUser(Session& session) : m_session(session)
     setTabOrder(m_edits[2], m_edits[3]);
     setTabOrder(m_edits[3], BtGo);
     setTabOrder(BtGo, BTClose);
+
+    // Each name field is read as the player it names, as its label shows.
+    new platform::ScreenReaderNames(this, [this] {
+        for (int i = 0; i < 4; ++i)
+            m_edits[i]->setAccessibleName(m_labels[i]->text());
+    });
 }
 
 TFrmUser::~TFrmUser() = default;

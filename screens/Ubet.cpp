@@ -2,6 +2,7 @@
 #include "screens/Ubet.h"
 
 #include "assets/Pictures.h"
+#include "platform/Accessible.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
@@ -131,6 +132,7 @@ struct TFrmBet::Controls {
     std::array<QLabel*, kBoxes> moneyLabel{};                         // Lamoney1, LaMoney2, LaMoney3, Lamoney4
     std::array<QLabel*, kBoxes * rules::kHorses> oddsPrefix{};        // the "1 - " labels, box by box
     std::array<QString, kBoxes> names;                                // the names as given, unescaped
+    platform::ScreenReaderNames* readerNames = nullptr;                // what a screen reader reads in the boxes
 
     QLabel*& ratio(int box, int horse) { return ratioLabel[static_cast<std::size_t>((box - 1) * rules::kHorses + horse - 1)]; }
 };
@@ -219,6 +221,23 @@ TFrmBet::TFrmBet(Session& session) : m_session(session), m_ui(new Controls)
 
     platform::on(ui.BtGo, &QPushButton::clicked, this, [this] { BtGoClick(); });
     platform::on(ui.BTClose, &QPushButton::clicked, this, [this] { BTCloseClick(); });
+
+    // A screen reader reads each box as its player's name, each horse with its odds as the row shows them,
+    // the stake field as the player's bet and the money label as the player's money.
+    ui.readerNames = new platform::ScreenReaderNames(this, [this] {
+        Controls& ui = *m_ui;
+        const rules::GameState& state = m_session.state;
+        constexpr auto horses = static_cast<std::size_t>(rules::kHorses);
+        for (std::size_t i = 0; i < ui.BoxBet.size(); ++i) {
+            const QString& name = ui.names[i];
+            ui.BoxBet[i]->setAccessibleName(name);
+            for (std::size_t h = 0; h < horses; ++h)
+                ui.RadioButton[i * horses + h]->setAccessibleName(
+                    QStringLiteral("Horse%1, 1 - %2").arg(h + 1).arg(number(state.ratio[h])));
+            ui.Edit[i]->setAccessibleName(name + QStringLiteral("'s bet"));
+            ui.moneyLabel[i]->setAccessibleName(name + QStringLiteral("'s money, ") + number(state.money[i]));
+        }
+    });
 }
 
 TFrmBet::~TFrmBet()
@@ -241,6 +260,7 @@ void TFrmBet::ShowForPlayers(const QString& name1, const QString& name2, const Q
         for (int b = 1; b <= kBoxes; ++b)
             setFontColour(ui.BoxBet[static_cast<std::size_t>(b - 1)], b <= count ? kRed : kBlack);
     }
+    ui.readerNames->refresh();
     ShowModal();
 }
 
@@ -275,12 +295,14 @@ void TFrmBet::showRatios()
     for (int h = 1; h <= rules::kHorses; ++h)
         for (int b = 1; b <= kBoxes; ++b)
             setCaption(m_ui->ratio(b, h), number(m_session.state.ratio[static_cast<std::size_t>(h - 1)]));
+    m_ui->readerNames->refresh();
 }
 
 void TFrmBet::showMoney()
 {
     for (std::size_t i = 0; i < m_ui->moneyLabel.size(); ++i)
         setCaption(m_ui->moneyLabel[i], number(m_session.state.money[i]));
+    m_ui->readerNames->refresh();
 }
 
 void TFrmBet::RadioButtonClick(int number)

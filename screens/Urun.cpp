@@ -2,6 +2,7 @@
 #include "screens/Urun.h"
 
 #include "assets/Pictures.h"
+#include "platform/Accessible.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Guard.h"
@@ -10,6 +11,7 @@
 #include "rules/Numbers.h"
 #include "rules/Race.h"
 
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -91,7 +93,8 @@ private:
 // in the race, a 32-bit value kept exactly even when the horse has left the track far behind.
 class HorseImage : public QWidget {
 public:
-    HorseImage(const QPixmap& picture, const QRect& geometry, QWidget* parent) : QWidget(parent)
+    HorseImage(int number, const QPixmap& picture, const QRect& geometry, QWidget* parent)
+        : QWidget(parent), m_number(number)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);  // the picture covers the whole control
         setGeometry(geometry);
@@ -99,6 +102,7 @@ public:
         m_picture = picture.scaled(geometry.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
 
+    int number() const { return m_number; }
     std::int32_t left() const { return m_left; }
     void setLeft(std::int32_t left)
     {
@@ -114,9 +118,41 @@ protected:
     }
 
 private:
+    int m_number;  // 1..5
     QPixmap m_picture;
     std::int32_t m_left = 0;
 };
+
+// What a screen reader reads for a horse on the track: a picture named "Horse 1" .. "Horse 5", described
+// by how far it still has to run to the post. Both are read from the horse when asked, so a race tick
+// only has to tell a listening reader that the description has changed.
+class HorseAccessible : public QAccessibleWidget {
+public:
+    explicit HorseAccessible(HorseImage* horse) : QAccessibleWidget(horse, QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const auto* horse = static_cast<const HorseImage*>(widget());
+        if (kind == QAccessible::Name)
+            return QStringLiteral("Horse %1").arg(horse->number());
+        if (kind == QAccessible::Description) {
+            const std::int64_t rightEdge =
+                std::int64_t{horse->left()} + rules::kHorseWidths[static_cast<std::size_t>(horse->number() - 1)];
+            const std::int64_t toGo = rules::kFinishLine - rightEdge;
+            if (toGo > 0)
+                return QStringLiteral("%1 to the post").arg(toGo);
+            return toGo == 0 ? QStringLiteral("at the post") : QStringLiteral("past the post");
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* horseAccessible(const QString&, QObject* object)
+{
+    if (auto* horse = dynamic_cast<HorseImage*>(object))
+        return new HorseAccessible(horse);
+    return nullptr;
+}
 
 // Shape1: the finish post, a solid black bar; made after the horses, so they run under it.
 class FinishPost : public QWidget {
@@ -162,6 +198,8 @@ struct TFrmRun::Controls : QObject {
 
 TFrmRun::TFrmRun(Session& session) : m_session(session), m_ui(new Controls(this, session.sound))
 {
+    static const bool horsesReadable = (QAccessible::installFactory(horseAccessible), true);
+    Q_UNUSED(horsesReadable);
     setObjectName(QStringLiteral("FrmRun"));
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Gallopix"));
@@ -204,7 +242,7 @@ TFrmRun::TFrmRun(Session& session) : m_session(session), m_ui(new Controls(this,
     const int imageTops[] = {25, 71, 116, 160, 207};
     for (int h = 0; h < rules::kHorses; ++h) {
         const QRect place(rules::kStartPosition, imageTops[h], rules::kHorseWidths[static_cast<std::size_t>(h)], 33);
-        auto* image = new HorseImage(horse, place, panel);
+        auto* image = new HorseImage(h + 1, horse, place, panel);
         image->setObjectName(QStringLiteral("Image%1").arg(h + 1));
         m_ui->images[static_cast<std::size_t>(h)] = image;
     }
@@ -319,6 +357,9 @@ void TFrmRun::Timer1Timer()
     const rules::PerHorse moved = rules::advance(positions, strides);
     for (std::size_t h = 0; h < moved.size(); ++h)
         m_ui->images[h]->setLeft(moved[h]);
+    if (platform::screenReaderListening())
+        for (HorseImage* image : m_ui->images)
+            platform::descriptionChanged(image);
 
     for (std::size_t h = 0; h < positions.size(); ++h)
         positions[h] = m_ui->images[h]->left();

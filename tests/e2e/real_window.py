@@ -37,12 +37,12 @@ def stop(process):
 class Display:
     """An Xvfb server with helpers over xdotool, xwininfo and ImageMagick's import."""
 
-    def __init__(self, shots):
+    def __init__(self, shots, numbers=range(90, 140)):
         self.shots = shots
         self.step = 0
         self.number = None
         self.server = None
-        for number in range(90, 140):
+        for number in numbers:
             if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
                 continue
             server = subprocess.Popen(
@@ -246,10 +246,11 @@ class Player:
         print(f"ok: the program ended with status 0 {after}")
 
 
-def play_session(shots, make_player, helper=None):
-    """Starts a display (and a helper on it, such as a window manager), lets the player made by
-    make_player(display) play, and reports a failure with what the program printed. Gives the exit status."""
-    display = Display(shots)
+def play_session(shots, make_player, helper=None, numbers=range(90, 140)):
+    """Starts a display, numbered from numbers (and a helper on it, such as a window manager), lets the
+    player made by make_player(display) play, and reports a failure with what the program printed.
+    Gives the exit status."""
+    display = Display(shots, numbers)
     service = player = None
     try:
         service = helper(display) if helper else None

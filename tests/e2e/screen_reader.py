@@ -1,0 +1,398 @@
+#!/usr/bin/env python3
+"""Reads the real program through the accessibility bus, as a screen reader does, and plays it from the keyboard.
+
+In a private D-Bus session with its own accessibility bus, under openbox in a virtual X display, the program
+runs with accessibility on. The test walks its accessibility tree with pyatspi and checks what a screen
+reader reads: the menu's buttons and title, the set-up screen, the boxes of the betting screen (names,
+odds, bets and money, before and after a race), the horses on the track and how far each has to run
+(which changes as the race runs), the message boxes' texts and the thank-you screen. Meanwhile a whole
+game is played from the keyboard alone: F1 on the menu (help and credits), Enter on the menu, one player
+named on the set-up screen, a pick and a stake, Go, Enter to start the race, the win message read back
+and answered; then Back on the race, the betting and the set-up screens, Ctrl+Q on the menu and Enter on
+the thank-you screen. The program must end with status 0.
+
+Every accessible object met is printed with its role, name and description.
+
+Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing; with CI set, a missing tool fails).
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from real_window import SCREEN_H, SCREEN_W, Failure, Player, play_session, stop  # noqa: E402
+from close_command import WindowManager  # noqa: E402
+
+SYSTEM_PYTHON = "/usr/bin/python3"  # Debian's, the one that has pyatspi
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+INSIDE = "GALLOPIX_PRIVATE_SESSION"  # set once the test runs inside its own D-Bus session
+DISPLAYS = range(120, 140)           # away from the other real-window tests' first choices
+
+pyatspi = None  # imported once the private accessibility bus is up
+
+
+class AccessibilityBus:
+    """The accessibility bus of the private D-Bus session, started by its launcher and stopped by its id."""
+
+    def __init__(self, display):
+        self.process = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=display.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Asked whether the launcher owns its name yet (asking the bus itself would start a second one).
+        ask = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+               "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"]
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise Failure("the accessibility bus launcher ended at once")
+            if "boolean true" in subprocess.run(ask, capture_output=True, text=True).stdout:
+                global pyatspi
+                import pyatspi as module
+                pyatspi = module
+                return
+            time.sleep(0.05)
+        raise Failure("the accessibility bus did not come up")
+
+    def close(self):
+        stop(self.process)
+
+
+class Services:
+    """The window manager and the accessibility bus, closed in the reverse order of their start."""
+
+    def __init__(self, display):
+        self.parts = [WindowManager(display)]
+        try:
+            self.parts.append(AccessibilityBus(display))
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        for part in reversed(self.parts):
+            part.close()
+
+
+def role(obj):
+    return obj.getRoleName()
+
+
+def describe(obj):
+    return f"{role(obj)} {obj.name!r}" + (f" ({obj.description!r})" if obj.description else "")
+
+
+class Reader(Player):
+    """Plays the game from the keyboard and reads it through the accessibility bus."""
+
+    def __init__(self, display, program, cues):
+        display.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        display.env.pop("QT_ACCESSIBILITY", None)
+        super().__init__(display, program, cues, None)
+        self.app = None
+        self.read = {}  # what a screen reader read for each control, for the report: (screen, role, name) -> description
+
+    # The accessibility tree.
+
+    def application(self):
+        if self.app is None:
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline and self.app is None:
+                desktop = pyatspi.Registry.getDesktop(0)
+                for app in desktop:
+                    try:
+                        if app is not None and app.get_process_id() == self.process.pid:
+                            self.app = app
+                    except Exception:
+                        continue
+                time.sleep(0.1)
+            if self.app is None:
+                raise Failure("the program is not on the accessibility bus")
+        self.app.clearCache()
+        return self.app
+
+    def windows(self):
+        """The program's windows on the accessibility bus, showing ones only."""
+        found = []
+        for window in self.application():
+            if window is not None and window.getState().contains(pyatspi.STATE_SHOWING):
+                found.append(window)
+        return found
+
+    def active_window(self, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for window in self.windows():
+                if window.getState().contains(pyatspi.STATE_ACTIVE):
+                    return window
+            time.sleep(0.05)
+        raise Failure("no window of the program is active")
+
+    @staticmethod
+    def walk(obj):
+        yield obj
+        for child in obj:
+            if child is not None:
+                yield from Reader.walk(child)
+
+    def find(self, top, wanted_role, name=None, pattern=None):
+        for obj in self.walk(top):
+            if role(obj) != wanted_role:
+                continue
+            if name is not None and obj.name != name:
+                continue
+            if pattern is not None and not re.fullmatch(pattern, obj.name):
+                continue
+            return obj
+        shown = "\n  ".join(describe(o) for o in self.walk(top))
+        raise Failure(f"no {wanted_role} named {name or pattern!r}; the screen reader reads:\n  {shown}")
+
+    def expect(self, top, screen, wanted_role, name, description=None):
+        obj = self.find(top, wanted_role, name=name)
+        if description is not None and obj.description != description:
+            raise Failure(f"{wanted_role} {name!r} is described {obj.description!r}, not {description!r}")
+        self.note(screen, obj)
+        return obj
+
+    def note(self, screen, obj):
+        key = (screen, role(obj), obj.name)
+        if key not in self.read:
+            self.read[key] = obj.description
+            print(f"read: {screen}: {describe(obj)}")
+
+    def focused(self):
+        for obj in self.walk(self.active_window()):
+            if obj.getState().contains(pyatspi.STATE_FOCUSED) and role(obj) not in ("frame", "window", "dialog"):
+                return obj
+        return None
+
+    def tab_to(self, wanted_role, name, limit=40):
+        """Presses Tab until the focus is on the control a screen reader reads by that role and name."""
+        for _ in range(limit):
+            now = self.focused()
+            if now is not None and role(now) == wanted_role and now.name == name:
+                return now
+            self.display.key("Tab")
+            time.sleep(0.05)
+        raise Failure(f"Tab never reached the {wanted_role} {name!r}")
+
+    @staticmethod
+    def text(obj):
+        """The text of a field."""
+        text = obj.queryText()
+        return text.getText(0, text.characterCount)
+
+    def await_dialog(self, timeout):
+        """Waits for a message box on the accessibility bus; gives it and the text it is read with."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise Failure(f"the program ended (status {self.process.returncode}) while waiting for a message")
+            for window in self.windows():
+                if role(window) == "dialog":
+                    return window
+            time.sleep(0.1)
+        raise Failure("no message box came up")
+
+    def answer_dialog(self, dialog, expected, screen):
+        """Reads a message box as a screen reader does and answers it with Enter."""
+        said = dialog.description.strip()
+        if said != expected:
+            raise Failure(f"the message box is read as {said!r}, not {expected!r}")
+        labels = [o.name for o in self.walk(dialog) if role(o) == "label"]
+        if not any(" ".join(label.split()) == " ".join(expected.split()) for label in labels):
+            raise Failure(f"the message box's text {expected!r} is not among its labels {labels!r}")
+        self.expect(dialog, screen, "push button", "OK")
+        self.note(screen, dialog)
+        answered = dialog.description
+        self.display.key("Return")
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if not any(role(w) == "dialog" and w.description == answered for w in self.windows()):
+                return
+            time.sleep(0.05)
+        raise Failure("Enter did not close the message box")
+
+    # The screens.
+
+    def main_menu(self):
+        window = self.active_window()
+        self.expect(window, "main menu", "push button", "Go! To Gallopix")
+        self.expect(window, "main menu", "push button", "Help,About")
+        self.expect(window, "main menu", "push button", "Exit")
+        self.expect(window, "main menu", "image", "Gallopix")
+        return window
+
+    def betting_box(self, window, player, name, money):
+        """Checks one player's box: its name, each horse with the odds its row shows, the bet and the money."""
+        box = self.expect(window, "betting", "panel", name)
+        ratios = [o.name for o in box if role(o) == "label" and re.fullmatch(r"-?\d+", o.name)]
+        if len(ratios) != 5:
+            raise Failure(f"box {name!r} shows {len(ratios)} ratio labels: {ratios}")
+        for horse, ratio in enumerate(ratios, start=1):
+            self.expect(box, "betting", "radio button", f"Horse{horse}, 1 - {ratio}")
+        self.expect(box, "betting", "text", f"{name}'s bet")
+        self.expect(box, "betting", "label", f"{name}'s money, {money}")
+        return box
+
+    def horses(self, window):
+        """The five horses on the track: name -> description."""
+        read = {}
+        for horse in range(1, 6):
+            obj = self.find(window, "image", name=f"Horse {horse}")
+            if not re.fullmatch(r"\d+ to the post|at the post|past the post", obj.description):
+                raise Failure(f"Horse {horse} is described {obj.description!r}")
+            read[obj.name] = obj.description
+        return read
+
+    def play(self):
+        d = self.display
+        menu_id, _ = self.await_window("main menu", (SCREEN_W, SCREEN_H))
+        menu = self.main_menu()
+
+        d.key("F1")  # Help: the help box, then the credits box
+        help_box = self.await_dialog(10)
+        if "Choice Horse. Ratio can help you to decide." not in help_box.description:
+            raise Failure(f"the help box is read as {help_box.description!r}")
+        self.answer_dialog(help_box, help_box.description.strip(), "help box")
+        credits = self.await_dialog(10)
+        self.answer_dialog(credits, credits.description.strip(), "credits box")
+        print("ok: F1 on the menu showed the help and the credits, read as dialogs")
+
+        d.key("Return")  # Go
+        user_id, _ = self.await_window("player set-up", (231, 217), centred=True)
+        user = self.active_window()
+        self.expect(user, "player set-up", "panel", "Number Player")
+        for count in range(1, 5):
+            self.expect(user, "player set-up", "radio button", f"{count} Player")
+        for player in range(1, 5):
+            field = self.expect(user, "player set-up", "text", f"Player {player}")
+            if self.text(field) != f"NoName{player}":
+                raise Failure(f"the name field of player {player} holds {self.text(field)!r}")
+        self.expect(user, "player set-up", "push button", "Go")
+        self.expect(user, "player set-up", "push button", "Back")
+
+        self.tab_to("radio button", "1 Player")
+        d.key("space")
+        self.tab_to("text", "Player 1")
+        d.key("ctrl+a")
+        d.type("Ann")
+        d.picture("set-up-by-keyboard")
+        d.key("Return")  # Go, the default button
+
+        bet_id, _ = self.await_window("betting", (427, 321), centred=True)
+        bet = self.active_window()
+        self.expect(bet, "betting", "push button", "Go")
+        self.expect(bet, "betting", "push button", "Back")
+        self.betting_box(bet, 1, "Ann", 50)
+        for player in range(2, 5):
+            self.betting_box(bet, player, f"NoName{player}", 50)
+
+        first = self.find(bet, "radio button", pattern=r"Horse1, 1 - \d+").name
+        picked_ratio = int(first.split(" - ")[1])
+        self.tab_to("radio button", first)
+        d.key("space")  # picks horse 1
+        self.tab_to("text", "Ann's bet")
+        d.key("ctrl+a")
+        d.type("10")
+        d.picture("bet-by-keyboard")
+        d.key("Return")  # Go, the default button
+
+        run_id, _ = self.await_window("race", (427, 321), centred=True, exclude={bet_id})
+        race = self.active_window()
+        at_start = self.horses(race)
+        for horse in range(1, 6):
+            self.note("race", self.find(race, "image", name=f"Horse {horse}"))
+        self.expect(race, "race", "push button", "Go")
+        d.key("Return")  # the race's Go, the default button
+
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and self.horses(self.active_window()) == at_start:
+            time.sleep(0.2)
+        running = self.horses(self.active_window())
+        if running == at_start:
+            raise Failure(f"the horses' descriptions did not change as the race ran: {running}")
+        print(f"ok: the horses are read as the race runs: {running}")
+        self.expect(self.active_window(), "race", "push button", "Pause")
+
+        box = self.await_dialog(180)
+        said = box.description.strip()
+        won = re.fullmatch(r"Horse([1-5]) WIN", said)
+        if not won:
+            raise Failure(f"the win message is read as {said!r}")
+        self.answer_dialog(box, said, "win message")
+        print(f"ok: the win message is read: {said!r}")
+        race = self.active_window()
+        finish = self.horses(race)
+        if finish[f"Horse {won.group(1)}"] not in ("at the post", "past the post"):
+            raise Failure(f"the winner is read as {finish[f'Horse {won.group(1)}']!r}")
+        self.expect(race, "race", "push button", "Back")
+
+        d.key("alt+b")  # Back
+        self.await_gone(run_id, "race screen")
+        bet = self.active_window()
+        winner = int(won.group(1))
+        money = 50 + 10 * picked_ratio if winner == 1 else 40
+        self.betting_box(bet, 1, "Ann", money)  # the new odds and the money are read as shown
+        print(f"ok: after the race the boxes are read with the new odds and money ({money})")
+
+        self.tab_to("push button", "Close")  # Back reads "Close" once a race has been settled
+        d.key("Return")
+        self.await_gone(bet_id, "betting screen")
+        self.tab_to("push button", "Back")
+        d.key("Return")
+        self.await_gone(user_id, "player set-up screen")
+        if self.active_window().name != menu.name:
+            raise Failure("the menu is not the active window after Back")
+        d.key("ctrl+q")  # Exit
+        self.await_gone(menu_id, "main menu")
+
+        self.await_window("thank-you", (272, 128))
+        thanks = self.active_window()
+        self.expect(thanks, "thank-you", "push button", "Running horse")
+        self.expect(thanks, "thank-you", "push button", "Close")
+        self.expect(thanks, "thank-you", "label", "THANK YOU !!!")
+        d.key("Return")  # Close has the focus
+        self.expect_end("after Enter on the thank-you screen")
+
+
+def missing_tools():
+    tools = ["Xvfb", "xdotool", "import", "openbox", "xprop", "dbus-run-session", "dbus-send"]
+    missing = [tool for tool in tools if not shutil.which(tool)]
+    if not os.access(BUS_LAUNCHER, os.X_OK):
+        missing.append(BUS_LAUNCHER)
+    if not os.access(SYSTEM_PYTHON, os.X_OK) or subprocess.run(
+            [SYSTEM_PYTHON, "-c", "import pyatspi"], capture_output=True).returncode != 0:
+        missing.append("python3-pyatspi")
+    return missing
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--cues", required=True)
+    parser.add_argument("--shots", required=True)
+    args = parser.parse_args()
+
+    if not os.environ.get(INSIDE):
+        missing = missing_tools()
+        if missing:
+            print(f"{'FAILED' if os.environ.get('CI') else 'skipped'}: {', '.join(missing)} not installed "
+                  "(bash scripts/setup.sh installs them)")
+            return 1 if os.environ.get("CI") else 77
+        # A D-Bus session of the test's own, ended with it; Debian's Python reads the accessibility bus.
+        env = dict(os.environ, **{INSIDE: "1"})
+        return subprocess.run(["dbus-run-session", "--", SYSTEM_PYTHON, os.path.abspath(__file__)] + sys.argv[1:],
+                              env=env).returncode
+
+    os.makedirs(args.shots, exist_ok=True)
+    return play_session(args.shots,
+                        lambda display: Reader(display, os.path.abspath(args.program), os.path.abspath(args.cues)),
+                        helper=Services, numbers=DISPLAYS)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
