@@ -8,8 +8,8 @@ odds, bets and money, before and after a race), the horses on the track and how 
 (which changes as the race runs), the message boxes' texts and the thank-you screen. Meanwhile a whole
 game is played from the keyboard alone: F1 on the menu (help and credits), Enter on the menu, one player
 named on the set-up screen, a pick and a stake, Go, Enter to start the race, the win message read back
-and answered; then Back on the race, the betting and the set-up screens, Ctrl+Q on the menu and Enter on
-the thank-you screen. The program must end with status 0.
+and answered; then Back on the race, the betting and the set-up screens, the keypad's Enter and Back
+once more, Ctrl+Q on the menu and Enter on the thank-you screen. The program must end with status 0.
 
 Every accessible object met is printed with its role, name and description.
 
@@ -33,6 +33,7 @@ BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 INSIDE = "GALLOPIX_PRIVATE_SESSION"  # set once the test runs inside its own D-Bus session
 DISPLAYS = range(120, 140)           # away from the other real-window tests' first choices
 
+PLAYER = "Ann & Bo"  # read as typed, though the box's title doubles the "&" to show it
 pyatspi = None  # imported once the private accessibility bus is up
 
 
@@ -279,7 +280,7 @@ class Reader(Player):
         d.key("space")
         self.tab_to("text", "Player 1")
         d.key("ctrl+a")
-        d.type("Ann")
+        d.type(PLAYER)
         d.picture("set-up-by-keyboard")
         d.key("Return")  # Go, the default button
 
@@ -287,7 +288,7 @@ class Reader(Player):
         bet = self.active_window()
         self.expect(bet, "betting", "push button", "Go")
         self.expect(bet, "betting", "push button", "Back")
-        self.betting_box(bet, 1, "Ann", 50)
+        self.betting_box(bet, 1, PLAYER, 50)
         for player in range(2, 5):
             self.betting_box(bet, player, f"NoName{player}", 50)
 
@@ -295,7 +296,7 @@ class Reader(Player):
         picked_ratio = int(first.split(" - ")[1])
         self.tab_to("radio button", first)
         d.key("space")  # picks horse 1
-        self.tab_to("text", "Ann's bet")
+        self.tab_to("text", f"{PLAYER}'s bet")
         d.key("ctrl+a")
         d.type("10")
         d.picture("bet-by-keyboard")
@@ -336,7 +337,7 @@ class Reader(Player):
         bet = self.active_window()
         winner = int(won.group(1))
         money = 50 + 10 * picked_ratio if winner == 1 else 40
-        self.betting_box(bet, 1, "Ann", money)  # the new odds and the money are read as shown
+        self.betting_box(bet, 1, PLAYER, money)  # the new odds and the money are read as shown
         print(f"ok: after the race the boxes are read with the new odds and money ({money})")
 
         self.tab_to("push button", "Close")  # Back reads "Close" once a race has been settled
@@ -345,8 +346,13 @@ class Reader(Player):
         self.tab_to("push button", "Back")
         d.key("Return")
         self.await_gone(user_id, "player set-up screen")
-        if self.active_window().name != menu.name:
-            raise Failure("the menu is not the active window after Back")
+        self.main_menu()
+        d.key("KP_Enter")  # the keypad's Enter is Go as well
+        again_id, _ = self.await_window("player set-up", (231, 217), exclude={user_id})
+        self.tab_to("push button", "Back")
+        d.key("space")
+        self.await_gone(again_id, "second player set-up screen")
+        self.main_menu()
         d.key("ctrl+q")  # Exit
         self.await_gone(menu_id, "main menu")
 
