@@ -11,7 +11,7 @@ named on the set-up screen, a pick and a stake, Go, Enter to start the race, the
 and answered; then Back on the race, the betting and the set-up screens, the keypad's Enter and Back
 once more, Ctrl+Q on the menu and Enter on the thank-you screen. The program must end with status 0.
 
-Every accessible object met is printed with its role, name and description.
+Everything a screen reader finds on each screen is printed with its role, name and description.
 
 Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing; with CI set, a missing tool fails).
 """
@@ -94,7 +94,8 @@ class Reader(Player):
         display.env.pop("QT_ACCESSIBILITY", None)
         super().__init__(display, program, cues, None)
         self.app = None
-        self.read = {}  # what a screen reader read for each control, for the report: (screen, role, name) -> description
+        self.read = {}  # what the checks read, (screen, role, name) -> description, each printed once
+        self.dumped = set()
 
     # The accessibility tree.
 
@@ -158,6 +159,18 @@ class Reader(Player):
         self.note(screen, obj)
         return obj
 
+    def dump(self, top, screen):
+        """Prints everything a screen reader finds on a screen, once for each screen."""
+        if screen in self.dumped:
+            return
+        self.dumped.add(screen)
+        def show(obj, depth):
+            print(f"tree: {screen}: {'  ' * depth}{describe(obj)}")
+            for child in obj:
+                if child is not None:
+                    show(child, depth + 1)
+        show(top, 0)
+
     def note(self, screen, obj):
         key = (screen, role(obj), obj.name)
         if key not in self.read:
@@ -206,6 +219,7 @@ class Reader(Player):
         labels = [o.name for o in self.walk(dialog) if role(o) == "label"]
         if not any(" ".join(label.split()) == " ".join(expected.split()) for label in labels):
             raise Failure(f"the message box's text {expected!r} is not among its labels {labels!r}")
+        self.dump(dialog, screen)
         self.expect(dialog, screen, "push button", "OK")
         self.note(screen, dialog)
         answered = dialog.description
@@ -221,6 +235,7 @@ class Reader(Player):
 
     def main_menu(self):
         window = self.active_window()
+        self.dump(window, "main menu")
         self.expect(window, "main menu", "push button", "Go! To Gallopix")
         self.expect(window, "main menu", "push button", "Help,About")
         self.expect(window, "main menu", "push button", "Exit")
@@ -266,6 +281,7 @@ class Reader(Player):
         d.key("Return")  # Go
         user_id, _ = self.await_window("player set-up", (231, 217), centred=True)
         user = self.active_window()
+        self.dump(user, "player set-up")
         self.expect(user, "player set-up", "panel", "Number Player")
         for count in range(1, 5):
             self.expect(user, "player set-up", "radio button", f"{count} Player")
@@ -286,6 +302,7 @@ class Reader(Player):
 
         bet_id, _ = self.await_window("betting", (427, 321), centred=True)
         bet = self.active_window()
+        self.dump(bet, "betting")
         self.expect(bet, "betting", "push button", "Go")
         self.expect(bet, "betting", "push button", "Back")
         self.betting_box(bet, 1, PLAYER, 50)
@@ -304,6 +321,7 @@ class Reader(Player):
 
         run_id, _ = self.await_window("race", (427, 321), centred=True, exclude={bet_id})
         race = self.active_window()
+        self.dump(race, "race")
         at_start = self.horses(race)
         for horse in range(1, 6):
             self.note("race", self.find(race, "image", name=f"Horse {horse}"))
@@ -327,6 +345,7 @@ class Reader(Player):
         self.answer_dialog(box, said, "win message")
         print(f"ok: the win message is read: {said!r}")
         race = self.active_window()
+        self.dump(race, "race won")
         finish = self.horses(race)
         if finish[f"Horse {won.group(1)}"] not in ("at the post", "past the post"):
             raise Failure(f"the winner is read as {finish[f'Horse {won.group(1)}']!r}")
@@ -335,6 +354,7 @@ class Reader(Player):
         d.key("alt+b")  # Back
         self.await_gone(run_id, "race screen")
         bet = self.active_window()
+        self.dump(bet, "betting after the race")
         winner = int(won.group(1))
         money = 50 + 10 * picked_ratio if winner == 1 else 40
         self.betting_box(bet, 1, PLAYER, money)  # the new odds and the money are read as shown
@@ -358,6 +378,7 @@ class Reader(Player):
 
         self.await_window("thank-you", (272, 128))
         thanks = self.active_window()
+        self.dump(thanks, "thank-you")
         self.expect(thanks, "thank-you", "push button", "Running horse")
         self.expect(thanks, "thank-you", "push button", "Close")
         self.expect(thanks, "thank-you", "label", "THANK YOU !!!")
