@@ -198,8 +198,8 @@ struct TFrmRun::Controls : QObject {
 
 TFrmRun::TFrmRun(Session& session) : m_session(session), m_ui(new Controls(this, session.sound))
 {
-    static const bool horsesReadable = (QAccessible::installFactory(horseAccessible), true);
-    Q_UNUSED(horsesReadable);
+    // Once for the program: a screen reader reads the horses by name and distance to the post.
+    [[maybe_unused]] static const bool horsesReadable = (QAccessible::installFactory(horseAccessible), true);
     setObjectName(QStringLiteral("FrmRun"));
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Gallopix"));
