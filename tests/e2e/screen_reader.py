@@ -83,7 +83,8 @@ def role(obj):
 
 
 def describe(obj):
-    return f"{role(obj)} {obj.name!r}" + (f" ({obj.description!r})" if obj.description else "")
+    hidden = "" if obj.getState().contains(pyatspi.STATE_SHOWING) else " [not showing]"
+    return f"{role(obj)} {obj.name!r}" + (f" ({obj.description!r})" if obj.description else "") + hidden
 
 
 class Reader(Player):
@@ -124,14 +125,21 @@ class Reader(Player):
                 found.append(window)
         return found
 
-    def active_window(self, timeout=10.0):
+    def active_window(self, holding=None, timeout=20.0):
+        """The program's active window; with holding, a (role, name) pair, the active one that holds it."""
         deadline = time.monotonic() + timeout
+        active = None
         while time.monotonic() < deadline:
             for window in self.windows():
                 if window.getState().contains(pyatspi.STATE_ACTIVE):
-                    return window
+                    active = window
+                    if holding is None or any(role(o) == holding[0] and o.name == holding[1] for o in self.walk(window)):
+                        return window
             time.sleep(0.05)
-        raise Failure("no window of the program is active")
+        if active is None:
+            raise Failure("no window of the program is active")
+        shown = "\n  ".join(describe(o) for o in self.walk(active))
+        raise Failure(f"the active window holds no {holding[0]} {holding[1]!r}; the screen reader reads:\n  {shown}")
 
     @staticmethod
     def walk(obj):
@@ -154,6 +162,8 @@ class Reader(Player):
 
     def expect(self, top, screen, wanted_role, name, description=None):
         obj = self.find(top, wanted_role, name=name)
+        if not obj.getState().contains(pyatspi.STATE_SHOWING):
+            raise Failure(f"{wanted_role} {name!r} is not showing")
         if description is not None and obj.description != description:
             raise Failure(f"{wanted_role} {name!r} is described {obj.description!r}, not {description!r}")
         self.note(screen, obj)
@@ -234,7 +244,7 @@ class Reader(Player):
     # The screens.
 
     def main_menu(self):
-        window = self.active_window()
+        window = self.active_window(("push button", "Exit"))
         self.dump(window, "main menu")
         self.expect(window, "main menu", "push button", "Go! To Gallopix")
         self.expect(window, "main menu", "push button", "Help,About")
@@ -280,7 +290,7 @@ class Reader(Player):
 
         d.key("Return")  # Go
         user_id, _ = self.await_window("player set-up", (231, 217), centred=True)
-        user = self.active_window()
+        user = self.active_window(("panel", "Number Player"))
         self.dump(user, "player set-up")
         self.expect(user, "player set-up", "panel", "Number Player")
         for count in range(1, 5):
@@ -301,7 +311,7 @@ class Reader(Player):
         d.key("Return")  # Go, the default button
 
         bet_id, _ = self.await_window("betting", (427, 321), centred=True)
-        bet = self.active_window()
+        bet = self.active_window(("panel", PLAYER))
         self.dump(bet, "betting")
         self.expect(bet, "betting", "push button", "Go")
         self.expect(bet, "betting", "push button", "Back")
@@ -320,7 +330,7 @@ class Reader(Player):
         d.key("Return")  # Go, the default button
 
         run_id, _ = self.await_window("race", (427, 321), centred=True, exclude={bet_id})
-        race = self.active_window()
+        race = self.active_window(("image", "Horse 1"))
         self.dump(race, "race")
         at_start = self.horses(race)
         for horse in range(1, 6):
@@ -344,7 +354,7 @@ class Reader(Player):
             raise Failure(f"the win message is read as {said!r}")
         self.answer_dialog(box, said, "win message")
         print(f"ok: the win message is read: {said!r}")
-        race = self.active_window()
+        race = self.active_window(("image", "Horse 1"))
         self.dump(race, "race won")
         finish = self.horses(race)
         if finish[f"Horse {won.group(1)}"] not in ("at the post", "past the post"):
@@ -353,7 +363,7 @@ class Reader(Player):
 
         d.key("alt+b")  # Back
         self.await_gone(run_id, "race screen")
-        bet = self.active_window()
+        bet = self.active_window(("push button", "Close"))
         self.dump(bet, "betting after the race")
         winner = int(won.group(1))
         money = 50 + 10 * picked_ratio if winner == 1 else 40
@@ -377,7 +387,7 @@ class Reader(Player):
         self.await_gone(menu_id, "main menu")
 
         self.await_window("thank-you", (272, 128))
-        thanks = self.active_window()
+        thanks = self.active_window(("label", "THANK YOU !!!"))
         self.dump(thanks, "thank-you")
         self.expect(thanks, "thank-you", "push button", "Running horse")
         self.expect(thanks, "thank-you", "push button", "Close")
