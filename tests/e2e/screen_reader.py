@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Reads the real program through the accessibility bus, as a screen reader does, and plays it from the keyboard.
 
-In a private D-Bus session with its own accessibility bus, under openbox in a virtual X display, the program
-runs with accessibility on. The test walks its accessibility tree with pyatspi and checks what a screen
+In a private D-Bus session with its own accessibility bus, marked as a screen reader marks it when it
+starts, the program runs under openbox in a virtual X display. The test walks its accessibility tree with pyatspi and checks what a screen
 reader reads: the menu's buttons and title, the set-up screen, the boxes of the betting screen (names,
 odds, bets and money, before and after a race), the horses on the track and how far each has to run
 (which changes as the race runs), the message boxes' texts and the thank-you screen. Meanwhile a whole
@@ -51,6 +51,11 @@ class AccessibilityBus:
             if self.process.poll() is not None:
                 raise Failure("the accessibility bus launcher ended at once")
             if "boolean true" in subprocess.run(ask, capture_output=True, text=True).stdout:
+                # What a screen reader does as it starts: it tells programs that one is listening.
+                subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                                "string:ScreenReaderEnabled", "variant:boolean:true"],
+                               check=True, stdout=subprocess.DEVNULL)
                 global pyatspi
                 import pyatspi as module
                 pyatspi = module
@@ -91,8 +96,8 @@ class Reader(Player):
     """Plays the game from the keyboard and reads it through the accessibility bus."""
 
     def __init__(self, display, program, cues):
-        display.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        display.env.pop("QT_ACCESSIBILITY", None)
+        for forced in ("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY"):
+            display.env.pop(forced, None)  # the program finds the screen reader by itself
         super().__init__(display, program, cues, None)
         self.app = None
         self.read = {}  # what the checks read, (screen, role, name) -> description, each printed once
