@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Draws every picture of the game and writes it as XPM into assets/pictures.
+"""Draws every picture of the game and writes it as XPM: those built into the program into
+assets/pictures, the desktop's icon at its other sizes into assets/icons.
 
-    python3 assets/tools/draw_pictures.py [--preview DIR]
+    python3 assets/tools/draw_pictures.py [--preview DIR] [NAME...]
 
-The XPM files are committed; run this again only after changing a drawing. With --preview, each
-picture is also written enlarged as a PPM file into DIR for a look by eye."""
+The XPM files are committed; run this again only after changing a drawing (the 256 px icon takes a
+minute or two). With --preview, each picture is also written enlarged as a PPM file into DIR for a
+look by eye."""
 
 import os
 import sys
@@ -16,7 +18,12 @@ import horse  # noqa: E402
 import title  # noqa: E402
 from raster import grid_rows, write_xpm  # noqa: E402
 
-PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pictures")
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+PICTURES = os.path.join(ASSETS, "pictures")
+ICONS = os.path.join(ASSETS, "icons")
+
+# The icon theme's sizes besides the program's own 32 px icon; each is drawn afresh at its size.
+ICON_SIZES = (16, 48, 64, 128, 256)
 
 MAROON = (128, 0, 0)
 BLUE = (0, 0, 255)
@@ -47,20 +54,24 @@ def horse_pixels(ground, socks):
     return grid_rows(horse.render(palette, 0.95, 1.2, 2.6, socks=socks))
 
 
-def icon_pixels():
+def icon_pixels(size=32):
+    """The program icon, the horse placed in the square as in the 32 px design, drawn at `size`."""
     palette = dict(GREY, ground=MAROON)
-    return grid_rows(horse.render(palette, 0.64, 0.6, 3.4, width=32, height=32, socks=False))
+    k = size / 32
+    return grid_rows(horse.render(palette, 0.64 * k, 0.6 * k, 3.4 * k, width=size, height=size, socks=False))
 
 
 def drawings():
-    """(name, drawing function, ground colour, most colours allowed)."""
-    yield "horse_track", lambda: horse_pixels(MAROON, socks=False), MAROON, None
-    yield "horse_blue", lambda: horse_pixels(BLUE, socks=True), BLUE, None
-    yield "icon", icon_pixels, MAROON, 16
+    """(folder, name, drawing function, ground colour, most colours allowed)."""
+    yield PICTURES, "horse_track", lambda: horse_pixels(MAROON, socks=False), MAROON, None
+    yield PICTURES, "horse_blue", lambda: horse_pixels(BLUE, socks=True), BLUE, None
+    yield PICTURES, "icon", icon_pixels, MAROON, 16
     pairs = glyphs.all_pairs()
     for name in pairs:
-        yield name, lambda name=name: pairs[name], glyphs.OLIVE, 16
-    yield "title", title.render, (0, 0, 0), 256
+        yield PICTURES, name, lambda name=name: pairs[name], glyphs.OLIVE, 16
+    yield PICTURES, "title", title.render, (0, 0, 0), 256
+    for size in ICON_SIZES:
+        yield ICONS, "icon_%d" % size, lambda size=size: icon_pixels(size), MAROON, 16
 
 
 def write_ppm(path, pixels, zoom):
@@ -75,17 +86,18 @@ def write_ppm(path, pixels, zoom):
 def main(argv):
     preview = argv[argv.index("--preview") + 1] if "--preview" in argv else None
     only = [a for a in argv if not a.startswith("--") and a != preview]
-    for name, draw, ground, limit in drawings():
+    for folder, name, draw, ground, limit in drawings():
         if only and name not in only:
             continue
         pixels = draw()
-        count = write_xpm(os.path.join(PICTURES, name + ".xpm"), name, pixels, ground)
+        os.makedirs(folder, exist_ok=True)
+        count = write_xpm(os.path.join(folder, name + ".xpm"), name, pixels, ground)
         if limit is not None and count > limit:
             raise SystemExit("%s has %d colours, more than %d" % (name, count, limit))
         print("%-12s %3d x %-3d %3d colours" % (name, len(pixels[0]), len(pixels), count))
         if preview:
             os.makedirs(preview, exist_ok=True)
-            write_ppm(os.path.join(preview, name + ".ppm"), pixels, 8 if len(pixels) < 64 else 4)
+            write_ppm(os.path.join(preview, name + ".ppm"), pixels, 8 if len(pixels) < 64 else 4 if len(pixels) < 128 else 1)
 
 
 if __name__ == "__main__":
