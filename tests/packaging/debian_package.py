@@ -1,0 +1,284 @@
+#!/usr/bin/env python3
+"""The Debian package: built by CPack, checked, installed with apt, played, and removed again.
+
+1. cpack -G DEB; the desktop entry passes desktop-file-validate, the metainfo appstreamcli validate
+   --no-net, the package lintian with no error; it holds the icon at every size, each its own drawing.
+2. apt installs the package. Started as the desktop entry says, the game shows its full-screen menu;
+   its help boxes are captioned "gallopix", the title the program takes from its file name, as in the
+   build folder; Exit, the thank-you screen and Close end it with status 0.
+3. Started by name from a terminal in an empty folder, the game runs in its data folder and a whole
+   race plays with its cues found: the box that comes up is the win message, not an error box.
+4. Started from a folder that holds a cue of the player's own, the game runs in that folder.
+5. The package, and whatever apt installed with it, is purged, also when a step fails.
+
+Needs root (apt). Exit status: 0 passed, 1 failed, 77 skipped (a tool missing, or not root; with CI
+set, those fail instead).
+"""
+
+import argparse
+import glob
+import os
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from real_window import SCREEN_H, SCREEN_W, Failure, Player, play_session  # noqa: E402
+
+PACKAGE = "gallopix"
+LAUNCHER = "/usr/games/gallopix"
+DATA_FOLDER = "/usr/share/games/gallopix"
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+TOOLS = ("dpkg-deb", "desktop-file-validate", "appstreamcli", "lintian", "apt-get", "Xvfb", "xdotool", "import",
+         "compare")
+
+
+class Interrupted(Exception):
+    pass
+
+
+def run(args, timeout=600, **kwargs):
+    """Runs a command, prints what it said, and gives the finished process."""
+    done = subprocess.run(args, capture_output=True, text=True, timeout=timeout, **kwargs)
+    output = (done.stdout + done.stderr).strip()
+    print(f"$ {' '.join(args)}" + (f"\n{output}" if output else ""))
+    return done
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+    print(f"ok: {what}")
+
+
+# ------------------------------------------------------------------------------------------------
+# 1. The package and its checks
+
+
+def build_package(cpack, build, work):
+    done = run([cpack, "--config", os.path.join(build, "CPackConfig.cmake"), "-G", "DEB", "-B", work])
+    debs = glob.glob(os.path.join(work, f"{PACKAGE}_*.deb"))
+    check(done.returncode == 0 and len(debs) == 1, "cpack made one package")
+    deb = debs[0]
+    print(f"package: {os.path.basename(deb)}, {os.path.getsize(deb)} bytes")
+    return deb
+
+
+def check_package(deb, work):
+    root = os.path.join(work, "root")
+    run(["dpkg-deb", "-x", deb, root])
+    depends = run(["dpkg-deb", "-f", deb, "Depends"]).stdout
+    check("fonts-liberation2" in depends and "libqt6widgets6" in depends,
+          "it depends on the screens' font and on the libraries the program links")
+    desktop = os.path.join(root, "usr/share/applications/gallopix.desktop")
+    validated = run(["desktop-file-validate", desktop])
+    check(validated.returncode == 0 and not validated.stdout.strip(),
+          "desktop-file-validate passes the desktop entry with nothing to say")
+    metainfo = glob.glob(os.path.join(root, "usr/share/metainfo/*.metainfo.xml"))
+    check(len(metainfo) == 1, "one metainfo file")
+    check(run(["appstreamcli", "validate", "--no-net", metainfo[0]]).returncode == 0,
+          "appstreamcli validate --no-net passes the metainfo")
+    lintian = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", deb])
+    check(lintian.returncode == 0 and not any(line.startswith("E:") for line in lintian.stdout.splitlines()),
+          "lintian reports no error")
+    check(os.access(os.path.join(root, LAUNCHER.lstrip("/")), os.X_OK), f"{LAUNCHER} is there to start")
+    for cue in ("happy.wav", "move.wav", "victory.wav"):
+        check(os.path.getsize(os.path.join(root, DATA_FOLDER.lstrip("/"), cue)) > 44, f"{cue} is in {DATA_FOLDER}")
+    check(os.path.exists(os.path.join(root, "usr/share/man/man6/gallopix.6.gz")), "the manual page is there")
+
+    icons = {}
+    for size in ICON_SIZES:
+        path = os.path.join(root, f"usr/share/icons/hicolor/{size}x{size}/apps/gallopix.png")
+        with open(path, "rb") as f:
+            header = f.read(24)
+        width, height = int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+        check(header[:8] == b"\x89PNG\r\n\x1a\n" and (width, height) == (size, size), f"a {size} px icon")
+        icons[size] = path
+    # A larger icon blown up from the 32 px one would equal it scaled up pixel for pixel.
+    for size in (64, 128, 256):
+        enlarged = os.path.join(work, f"enlarged-{size}.png")
+        run(["convert", icons[32], "-scale", f"{size}x{size}", enlarged])
+        differ = run(["compare", "-metric", "AE", icons[size], enlarged, "null:"])
+        count = float((differ.stderr.strip().split() or ["0"])[0])
+        check(count > size * size // 20, f"the {size} px icon is drawn at its size ({count:.0f} pixels differ "
+              f"from the 32 px one enlarged)")
+
+
+# ------------------------------------------------------------------------------------------------
+# 2 to 4. The installed game
+
+
+def desktop_command():
+    """The command line and the folder the desktop entry starts the game with."""
+    fields = {}
+    with open("/usr/share/applications/gallopix.desktop") as f:
+        for line in f:
+            key, _, value = line.strip().partition("=")
+            fields.setdefault(key, value)
+    return shlex.split(fields["Exec"]), fields.get("Path")
+
+
+class Installed(Player):
+    """The installed game, started by a command line in a folder, like a player would start it."""
+
+    def __init__(self, display, command, folder, remove_folder=True):
+        self.display = display
+        self.windows_dir = None
+        self.folder = folder
+        self.remove_folder = remove_folder
+        self.log = open(os.path.join(display.shots, "program-output.txt"), "w")
+        env = dict(display.env, HOME=folder, PATH="/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games")
+        self.process = subprocess.Popen(command, cwd=folder, env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.known = set()
+
+    def finish(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+        if self.remove_folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def working_folder(self):
+        return os.readlink(f"/proc/{self.process.pid}/cwd")
+
+
+class FromDesktop(Installed):
+    """Menu, the help box and its caption, Exit, thank-you, Close, status 0."""
+
+    def play(self):
+        d = self.display
+        menu_id, menu = self.await_window("main menu", (SCREEN_W, SCREEN_H))
+        panel = (SCREEN_W // 2 - 95, SCREEN_H // 2 - 80)
+        d.click(menu, panel[0] + 31 + 65, panel[1] + 72 + 16)  # the help button
+        for which in ("help", "credits"):  # two boxes, one after the other
+            box_id, box = self.await_box({menu_id}, timeout=20)
+            caption = d.run("xdotool", "getwindowname", box_id).strip()
+            check(caption == "gallopix", f"the {which} box is captioned {caption!r}")
+            d.run("xdotool", "mousemove", "--sync", str(box[0] + box[2] // 2), str(box[1] + 5))
+            d.key("Return")
+            self.await_gone(box_id, f"{which} box")
+        d.click(menu, panel[0] + 31 + 65, panel[1] + 112 + 16)  # Exit
+        self.await_gone(menu_id, "main menu")
+        intro_id, intro = self.await_window("thank-you", (272, 128), centred=True)
+        d.click(intro, 103 + 37, 88 + 12)  # Close
+        self.expect_end("after Close")
+
+
+class FromTerminal(Installed):
+    """A whole game from an empty folder: the race's box must be the win message, not an error box."""
+
+    def await_box(self, known, timeout):
+        wid, geometry = super().await_box(known, timeout)
+        if len(known) > 1:  # the race is on: the box is the win message, or an error box
+            picture = os.path.join(self.display.shots, "race-box.png")
+            self.display.window_picture(geometry, picture)
+            # The error box shows a stop sign: a patch of strong red that the win message has nowhere.
+            red = self.display.run("convert", picture, "-fx", "r > 0.6 && g < 0.3 && b < 0.3 ? 1 : 0",
+                                   "-format", "%[fx:mean*w*h]", "info:")
+            check(float(red) < 20, f"the race's box is the win message, no error box ({float(red):.0f} red pixels)")
+            check(self.working_folder() == DATA_FOLDER, f"the game runs in {DATA_FOLDER}")
+        return wid, geometry
+
+
+class OwnCues(Installed):
+    def play(self):
+        self.await_window("main menu", (SCREEN_W, SCREEN_H))
+        check(self.working_folder() == os.path.realpath(self.folder), "with a cue of the player's own in the "
+              "folder, the game runs there")
+
+
+def play_installed(shots):
+    def session(name, make):
+        folder = os.path.join(shots, name)
+        os.makedirs(folder, exist_ok=True)
+        print(f"== {name}")
+        if play_session(folder, make) != 0:
+            raise Failure(f"{name}: see above and the pictures in {folder}")
+
+    command, path = desktop_command()
+    print(f"desktop entry: {command}, folder {path}")
+    session("desktop-entry", lambda display: FromDesktop(display, command, path or tempfile.mkdtemp(prefix="home-"),
+                                                          remove_folder=not path))
+    session("terminal", lambda display: FromTerminal(display, ["gallopix"], tempfile.mkdtemp(prefix="empty-")))
+
+    def own_cues(display):
+        folder = tempfile.mkdtemp(prefix="own-cues-")
+        shutil.copy(os.path.join(DATA_FOLDER, "move.wav"), folder)
+        return OwnCues(display, ["gallopix"], folder)
+    session("own-cues", own_cues)
+
+
+# ------------------------------------------------------------------------------------------------
+# Installing and removing
+
+
+def installed_packages():
+    listing = subprocess.run(["dpkg-query", "-W", "-f", "${Package}:${Architecture} ${db:Status-Abbrev}\n"],
+                             capture_output=True, text=True, check=True).stdout
+    return {line.split()[0] for line in listing.splitlines() if len(line.split()) > 1 and line.split()[1] == "ii"}
+
+
+APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=300", "-o", "Dpkg::Use-Pty=0"]
+APT_ENV = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+
+
+def install_and_play(deb, shots):
+    before = installed_packages()
+    if any(name.split(":")[0] == PACKAGE for name in before):
+        raise Failure(f"{PACKAGE} is installed already; remove it first (apt-get purge {PACKAGE})")
+    try:
+        done = run(APT + ["install", "--no-install-recommends", os.path.abspath(deb)], env=APT_ENV, timeout=900)
+        check(done.returncode == 0, "apt installed the package")
+        play_installed(shots)
+    finally:
+        added = sorted(installed_packages() - before)
+        if added:
+            run(APT + ["purge"] + added, env=APT_ENV, timeout=900)
+        left = installed_packages() - before
+        check(not left and not os.path.exists(LAUNCHER) and not os.path.exists(DATA_FOLDER),
+              f"removed again: {', '.join(added) or 'nothing was installed'}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cpack", required=True)
+    parser.add_argument("--build", required=True, help="the build folder, with CPackConfig.cmake")
+    parser.add_argument("--shots", required=True, help="folder for the pictures of each step")
+    args = parser.parse_args()
+
+    in_ci = bool(os.environ.get("CI"))
+    missing = [tool for tool in TOOLS if not shutil.which(tool)]
+    if missing or os.geteuid() != 0:
+        why = f"{', '.join(missing)} not installed" if missing else "installing the package needs root"
+        print(f"{'FAILED' if in_ci else 'skipped'}: {why} (bash scripts/setup.sh installs the tools)")
+        return 1 if in_ci else 77
+
+    # A stop by ctest's time limit or by hand still removes the package.
+    def interrupted(signum, _frame):
+        raise Interrupted(f"stopped by signal {signum}")
+    signal.signal(signal.SIGTERM, interrupted)
+    signal.signal(signal.SIGINT, interrupted)
+
+    shutil.rmtree(args.shots, ignore_errors=True)
+    os.makedirs(args.shots)
+    work = tempfile.mkdtemp(prefix="gallopix-package-")
+    try:
+        deb = build_package(args.cpack, args.build, work)
+        check_package(deb, work)
+        install_and_play(deb, args.shots)
+    except (Failure, Interrupted, subprocess.TimeoutExpired) as failure:
+        print(f"FAILED: {failure}")
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
