@@ -55,10 +55,12 @@ def horse_pixels(ground, socks):
 
 
 def icon_pixels(size=32):
-    """The program icon, the horse placed in the square as in the 32 px design, drawn at `size`."""
+    """The program icon, the horse placed in the square as in the 32 px design, drawn at `size`; the
+    large sizes get a wider outline and a round eye and nostril."""
     palette = dict(GREY, ground=MAROON)
     k = size / 32
-    return grid_rows(horse.render(palette, 0.64 * k, 0.6 * k, 3.4 * k, width=size, height=size, socks=False))
+    return grid_rows(horse.render(palette, 0.64 * k, 0.6 * k, 3.4 * k, width=size, height=size, socks=False,
+                                  line=max(1, round(size / 80)), dot=0.55 if size >= 64 else 0.0))
 
 
 def drawings():
@@ -97,7 +99,8 @@ def main(argv):
         print("%-12s %3d x %-3d %3d colours" % (name, len(pixels[0]), len(pixels), count))
         if preview:
             os.makedirs(preview, exist_ok=True)
-            write_ppm(os.path.join(preview, name + ".ppm"), pixels, 8 if len(pixels) < 64 else 4 if len(pixels) < 128 else 1)
+            zoom = 8 if len(pixels) < 64 else 4 if len(pixels) < 128 else 1
+            write_ppm(os.path.join(preview, name + ".ppm"), pixels, zoom)
 
 
 if __name__ == "__main__":

@@ -51,11 +51,12 @@ EYE = (41.2, 6.4)
 NOSTRIL = (46.0, 10.4)
 
 
-def render(palette, scale=1.0, dx=0.0, dy=0.0, width=WIDTH, height=HEIGHT, socks=True):
+def render(palette, scale=1.0, dx=0.0, dy=0.0, width=WIDTH, height=HEIGHT, socks=True, line=1, dot=0.0):
     """Pixels (rows of rgb) of the horse on palette['ground'].
 
     palette keys: ground, outline, coat (4 tones dark..light), far (3 tones), hair (3 tones),
-    sock (3 tones), hoof, eye."""
+    sock (3 tones), hoof, eye. line: the outline's width in pixels; dot: the radius of the eye and
+    the nostril in design units (0: one pixel each), for drawings large enough to show them."""
 
     def m(shape):
         return mask(shape, width, height, scale, dx, dy)
@@ -111,12 +112,29 @@ def render(palette, scale=1.0, dx=0.0, dy=0.0, width=WIDTH, height=HEIGHT, socks
     horse = Grid(width, height, False)
     for x, y in horse.points():
         horse[x, y] = owner[x, y] >= 0
-    for x, y in out.points():
-        if horse[x, y]:
-            continue
-        if any(horse[x + ox, y + oy] for ox, oy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
-            out[x, y] = palette["outline"]
+    # Each ring of the outline takes in the pixels beside the last, straight and diagonal in turn.
+    inside = horse
+    for ring in range(line):
+        near = ((1, 0), (-1, 0), (0, 1), (0, -1))
+        if ring % 2:
+            near += ((1, 1), (1, -1), (-1, 1), (-1, -1))
+        grown = Grid(width, height, False)
+        for x, y in out.points():
+            if inside[x, y]:
+                grown[x, y] = True
+            elif any(inside[x + ox, y + oy] for ox, oy in near):
+                grown[x, y] = True
+                out[x, y] = palette["outline"]
+        inside = grown
 
+    if dot > 0:
+        eye, nostril = m(ellipse(EYE[0], EYE[1], dot, dot)), m(ellipse(NOSTRIL[0], NOSTRIL[1], dot, dot))
+        for x, y in out.points():
+            if eye[x, y]:
+                out[x, y] = palette["eye"]
+            elif nostril[x, y] and owner[x, y] == 3:
+                out[x, y] = palette["coat"][0]
+        return out
     ex, ey = int(EYE[0] * scale + dx), int(EYE[1] * scale + dy)
     out[ex, ey] = palette["eye"]
     nx, ny = int(NOSTRIL[0] * scale + dx), int(NOSTRIL[1] * scale + dy)
