@@ -114,10 +114,10 @@ private:
     Usage m_thread{};
 };
 
-int game(int argc, char** argv)
+int game(char** argv)
 {
     // As the program's main routine does, with the window watch added.
-    platform::Application app(argc, argv);
+    platform::Application app(argv[0]);
     platform::setApplicationTitle();
     platform::installScreenFonts();
     QApplication::setWindowIcon(QIcon(assets::picture(QStringLiteral("icon"))));
@@ -159,5 +159,5 @@ int main(int argc, char** argv)
     }
     if (argc > 2)
         g_idleSeconds = static_cast<int>(std::clamp(std::strtol(argv[2], nullptr, 10), 0L, 3600L));
-    return std::strcmp(argv[1], "game") == 0 ? game(argc, argv) : bare(argc, argv);
+    return std::strcmp(argv[1], "game") == 0 ? game(argv) : bare(argc, argv);
 }

@@ -101,7 +101,24 @@ HandlerFrame* HandlerFrame::innermost() noexcept
 
 }  // namespace detail
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+namespace {
+
+// The arguments Qt is given: the program's name and nothing else. QApplication keeps references to
+// both for its whole life, so they live as long as the program.
+int g_argumentCount = 1;
+char g_programName[256] = "gallopix";
+char* g_arguments[] = {g_programName, nullptr};
+
+int& programNameOnly(const char* programName)
+{
+    if (programName && *programName)
+        std::snprintf(g_programName, sizeof g_programName, "%s", programName);
+    return g_argumentCount;
+}
+
+}  // namespace
+
+Application::Application(const char* programName) : QApplication(programNameOnly(programName), g_arguments)
 {
     setApplicationTitle();
     // The style keeps drawn pieces of controls under keys that include each window's palette, and every

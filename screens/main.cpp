@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     }
 
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
-    platform::Application app(argc, argv);
+    platform::Application app(argc > 0 ? argv[0] : nullptr);  // no command-line options, Qt's included
     qInstallMessageHandler(previous);
 
     platform::setApplicationTitle();

@@ -109,7 +109,7 @@ class Display:
 
 
 class Player:
-    def __init__(self, display, program, cues, windows_dir):
+    def __init__(self, display, program, cues, windows_dir, arguments=()):
         self.display = display
         self.windows_dir = windows_dir
         self.folder = tempfile.mkdtemp(prefix="gallopix-e2e-")
@@ -120,7 +120,7 @@ class Player:
             else:
                 print(f"note: {source} is missing; the cue will be reported and the game goes on", file=sys.stderr)
         self.log = open(os.path.join(display.shots, "program-output.txt"), "w")
-        self.process = subprocess.Popen([program], cwd=self.folder, env=display.env, stdout=self.log,
+        self.process = subprocess.Popen([program, *arguments], cwd=self.folder, env=display.env, stdout=self.log,
                                         stderr=subprocess.STDOUT)
         self.known = set()
 

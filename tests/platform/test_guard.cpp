@@ -176,7 +176,7 @@ void GuardTest::reportOutsideHandlersWaitsForTheEventLoop()
 
 int main(int argc, char** argv)
 {
-    platform::Application app(argc, argv);
+    platform::Application app(argv[0]);
     GuardTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -76,7 +76,7 @@ void TitleTest::titleComesFromTheRealExecutable()
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet("GALLOPIX_PRINT_TITLE")) {
-        platform::Application app(argc, argv);
+        platform::Application app(argv[0]);
         std::printf("%s %s\n", qPrintable(platform::applicationTitle()), qPrintable(QCoreApplication::applicationName()));
         return 0;
     }

@@ -226,7 +226,7 @@ private slots:
 // The soak runs in the program's own application object, with its settings.
 int main(int argc, char** argv)
 {
-    platform::Application app(argc, argv);
+    platform::Application app(argv[0]);
     TestSoak soak;
     return QTest::qExec(&soak, argc, argv);
 }

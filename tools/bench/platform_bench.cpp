@@ -105,9 +105,9 @@ int childBare(Clock::time_point start, int argc, char** argv)
 
 class BenchForm : public platform::Form {};
 
-int childPlatform(Clock::time_point start, int argc, char** argv, bool fonts)
+int childPlatform(Clock::time_point start, char** argv, bool fonts)
 {
-    platform::Application app(argc, argv);
+    platform::Application app(argv[0]);
     if (fonts)
         platform::installScreenFonts();
     auto sound = platform::makeSystemSoundDevice();  // as the program holds it: nothing is opened yet
@@ -144,9 +144,9 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--child-bare") == 0)
         return childBare(start, argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--child-platform") == 0)
-        return childPlatform(start, argc, argv, true);
+        return childPlatform(start, argv, true);
     if (argc > 1 && std::strcmp(argv[1], "--child-platform-no-fonts") == 0)
-        return childPlatform(start, argc, argv, false);
+        return childPlatform(start, argv, false);
 
     QCoreApplication app(argc, argv);
     const QString cues = argc > 1 ? QString::fromLocal8Bit(argv[1])
