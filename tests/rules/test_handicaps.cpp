@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -70,13 +71,23 @@ std::array<double, 5> x87Percentages(const rules::PerHorse& ratios)
     return result;
 }
 
+// How many fields to try: a million, fewer where an emulated processor runs the tests
+// (GALLOPIX_X87_FIELDS).
+int fieldsToTry()
+{
+    const char* text = std::getenv("GALLOPIX_X87_FIELDS");
+    const long fields = text ? std::strtol(text, nullptr, 10) : 0;
+    return fields > 0 && fields <= 1000000 ? static_cast<int>(fields) : 1000000;
+}
+
 // The portable arithmetic agrees bit for bit with the x87 unit over a million random fields.
 TEST(Handicaps, MatchTheX87UnitOverAMillionFields)
 {
     std::mt19937 generator(20261215);
     std::uniform_int_distribution<int> ratio(1, 100);
+    const int fields = fieldsToTry();
     int mismatches = 0;
-    for (int field = 0; field < 1000000 && mismatches < 5; ++field) {
+    for (int field = 0; field < fields && mismatches < 5; ++field) {
         rules::PerHorse ratios{};
         for (auto& r : ratios)
             r = ratio(generator);
