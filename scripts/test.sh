@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from nothing and runs every test: once plain, once under ASan and UBSan;
-# then runs each fuzz target for a bounded time.
+# then the rules' tests on 32-bit x86 under qemu-user; then runs each fuzz target for a bounded time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh"
@@ -24,6 +24,11 @@ for config in plain sanitize; do
     status=1
   fi
 done
+echo "== rules on 32-bit x86 (x87 arithmetic), under qemu-user"
+rm -rf "$top/build-test-i686"
+if ! bash "$top/scripts/test-i686.sh" "$top/build-test-i686"; then
+  status=1
+fi
 echo "== fuzzing, ${FUZZ_SECONDS:-60}s a target"
 if ! bash "$top/scripts/fuzz.sh"; then
   status=1
