@@ -1,4 +1,4 @@
-// Benchmark of the program's start: from the loop's start to the main menu on the screen, peak memory,
+// Benchmark of the program's start: from the process's and the loop's start to the main menu painted, peak memory,
 // and what the menu costs while nobody touches it. "bare" measures a plain Qt window of the same size.
 //   program_start game|bare [idle-seconds]
 // Prints one line of key=value figures; scripts/bench-start.sh runs both and compares them.
@@ -21,6 +21,12 @@
 #include <QWindow>
 
 #include <sys/resource.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -79,8 +85,12 @@ protected:
             auto* window = qobject_cast<QWindow*>(object);
             if (window && window->isExposed() && (m_name.isEmpty() || window->objectName().startsWith(m_name))) {
                 m_seen = true;
-                m_exposed = Clock::now();
-                QTimer::singleShot(500, this, [this] { startIdle(); });  // let the first paint settle
+                // The window paints itself while it handles this event: the clock stops once it has.
+                QTimer::singleShot(0, this, [this] {
+                    m_exposed = Clock::now();
+                    CALLGRIND_DUMP_STATS_AT("painted");  // under callgrind: the count from the loop's start ends here
+                    QTimer::singleShot(500, this, [this] { startIdle(); });  // let the first paint settle
+                });
             }
         }
         return QObject::eventFilter(object, event);
@@ -126,6 +136,7 @@ int game(char** argv)
     Watch watch(QStringLiteral("FrmMenu"));
     app.installEventFilter(&watch);
     g_loop = Clock::now();
+    CALLGRIND_DUMP_STATS_AT("loop");  // under callgrind: the count from the process's start ends here
     return screens::RunProgram(session);
 }
 
@@ -133,6 +144,7 @@ int bare(int argc, char** argv)
 {
     QApplication app(argc, argv);
     g_loop = Clock::now();  // from here on, as the game's figure counts the making of its windows
+    CALLGRIND_DUMP_STATS_AT("loop");
     QWidget window;
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     QPalette black = window.palette();

@@ -3,7 +3,7 @@
 # the same size, in one run on a virtual display. Usage: bench-start.sh [build folder] [runs]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+build=$(realpath -m "${1:-$top/build}")
 runs=${2:-7}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target program_start >/dev/null
@@ -39,26 +39,37 @@ for kind in bare game; do
   figure[$kind.cpu]=$(field idle_cpu_ms <<<"$idle")
   figure[$kind.wake]=$(field idle_wakeups_process <<<"$idle")
   figure[$kind.wakegui]=$(field idle_wakeups_gui <<<"$idle")
-  # Instructions to the menu on the screen: steady where timings on a shared machine are not.
+  # Instructions to the menu on the screen: steady where timings on a shared machine are not. The
+  # benchmark has callgrind dump its count at the loop's start and at the exposure: part 1 runs from the
+  # process's start to the loop's, part 2 from there to the menu painted.
   figure[$kind.ir]="-"
+  figure[$kind.irloop]="-"
   if command -v valgrind >/dev/null; then
-    out=$(mktemp)
-    (cd "$build/cues" 2>/dev/null || cd "$build"; valgrind --tool=callgrind --callgrind-out-file="$out" "$bench" "$kind" 0 \
+    out=$(mktemp -d)
+    (cd "$build/cues" 2>/dev/null || cd "$build"; valgrind --tool=callgrind --callgrind-out-file="$out/cg" "$bench" "$kind" 0 \
       >/dev/null 2>&1) || true
-    figure[$kind.ir]=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out" | head -1)
-    rm -f "$out"
+    part() { sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out/cg.$1" 2>/dev/null | head -1; }
+    one=$(part 1)
+    two=$(part 2)
+    if [ -n "$one" ] && [ -n "$two" ]; then
+      figure[$kind.ir]=$((one + two))
+      figure[$kind.irloop]=$two
+    fi
+    rm -rf "$out"
   fi
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 printf '%-44s %12s %12s %8s\n' "median of $runs runs (idle: one run of 10 s)" "bare window" "game" "ratio"
-printf '%-44s %12s %12s %8s\n' "loop start to main menu exposed, ms" "${figure[bare.loop]}" "${figure[game.loop]}" \
+printf '%-44s %12s %12s %8s\n' "loop start to main menu painted, ms" "${figure[bare.loop]}" "${figure[game.loop]}" \
   "$(ratio "${figure[game.loop]}" "${figure[bare.loop]}")"
-printf '%-44s %12s %12s %8s\n' "process start to main menu exposed, ms" "${figure[bare.start]}" "${figure[game.start]}" \
+printf '%-44s %12s %12s %8s\n' "process start to main menu painted, ms" "${figure[bare.start]}" "${figure[game.start]}" \
   "$(ratio "${figure[game.start]}" "${figure[bare.start]}")"
 printf '%-44s %12s %12s %8s\n' "peak memory, KiB" "${figure[bare.peak]}" "${figure[game.peak]}" \
   "$(ratio "${figure[game.peak]}" "${figure[bare.peak]}")"
-printf '%-44s %12s %12s %8s\n' "instructions, process start to menu exposed" "${figure[bare.ir]}" "${figure[game.ir]}" \
+printf '%-44s %12s %12s %8s\n' "instructions, loop start to menu painted" "${figure[bare.irloop]}" "${figure[game.irloop]}" \
+  "$(ratio "${figure[game.irloop]}" "${figure[bare.irloop]}")"
+printf '%-44s %12s %12s %8s\n' "instructions, process start to menu painted" "${figure[bare.ir]}" "${figure[game.ir]}" \
   "$(ratio "${figure[game.ir]}" "${figure[bare.ir]}")"
 printf '%-44s %12s %12s\n' "CPU used in 10 s idle on the menu, ms" "${figure[bare.cpu]}" "${figure[game.cpu]}"
 printf '%-44s %12s %12s\n' "wake-ups in 10 s idle (process / GUI thread)" \
