@@ -2,10 +2,12 @@
 #include "assets/Pictures.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QResource>
+
+#include <cstring>
 
 namespace assets {
 
@@ -28,30 +30,41 @@ Made* made()
     return cache;
 }
 
-// A packed picture from the resources; null when there is none or it is damaged.
+// A packed picture from the resources; null when there is none or it is damaged. The resources are
+// stored uncompressed and the pixels are packed in Qt's own layout, so on a little-endian machine they
+// are used where the program holds them: no copy and no conversion before the pixmap is made.
 QImage unpack(const QString& name)
 {
-    // "GPXR", width, height (32-bit little-endian), then width * height RGBA pixels.
-    QFile file(QStringLiteral(":/pictures/%1.rgba").arg(name));
-    if (!file.open(QIODevice::ReadOnly))
+    // "GPXP", width, height, opacity, then width * height pixels 0xAARRGGBB premultiplied, every word
+    // 32-bit little-endian.
+    const QResource resource(QStringLiteral(":/pictures/%1.rgba").arg(name));
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
         return {};
-    const QByteArray data = file.readAll();
-    auto word = [&data](int at) {
+    const uchar* data = resource.data();
+    const qint64 size = resource.size();
+    auto word = [data](qint64 at) {
         quint32 value = 0;
         for (int i = 3; i >= 0; --i)
-            value = (value << 8) | static_cast<quint8>(data[at + i]);
+            value = (value << 8) | data[at + i];
         return value;
     };
-    if (data.size() < 12 || !data.startsWith("GPXR"))
+    if (!data || size < 16 || std::memcmp(data, "GPXP", 4) != 0)
         return {};
     const quint32 width = word(4), height = word(8);
     if (width == 0 || height == 0 || width > 4096 || height > 4096 ||
-        static_cast<qint64>(data.size()) != 12 + static_cast<qint64>(width) * height * 4)
+        size != 16 + static_cast<qint64>(width) * height * 4)
         return {};
-    const auto* pixels = reinterpret_cast<const uchar*>(data.constData() + 12);
-    return QImage(pixels, static_cast<int>(width), static_cast<int>(height), static_cast<qsizetype>(width) * 4,
-                  QImage::Format_RGBA8888)
-        .convertToFormat(QImage::Format_ARGB32);
+    const QImage::Format format = word(12) == 1 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+        return QImage(data + 16, w, h, static_cast<qsizetype>(w) * 4, format);
+    QImage image(w, h, format);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = word(16 + (static_cast<qint64>(y) * w + x) * 4);
+    }
+    return image;
 }
 
 // The value made for name before, or make() kept for next time (a null value is not kept).

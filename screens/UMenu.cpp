@@ -53,6 +53,23 @@ protected:
     }
 };
 
+// A picture stretched to fill the control, pixel for pixel as a plain stretch gives it: no smoothing,
+// which would cost the menu's first paint more than all the rest of it.
+class StretchedPicture : public QLabel {
+public:
+    explicit StretchedPicture(QWidget* parent) : QLabel(parent) { setScaledContents(true); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QPixmap shown = pixmap();
+        if (shown.isNull())
+            return;
+        QPainter painter(this);
+        painter.drawPixmap(contentsRect(), shown);
+    }
+};
+
 QToolButton* speedButton(QWidget* parent, const char* name, const QRect& place, const QIcon& icon,
                          const QSize& iconSize, const QString& hint)
 {
@@ -113,11 +130,10 @@ TFrmMenu::TFrmMenu(Session& session) : m_session(session)
     platform::on(BtAbout, &QToolButton::clicked, this, [this] { BtAboutClick(); });
     platform::on(BtClose, &QToolButton::clicked, this, [this] { BtCloseClick(); });
 
-    Image1 = new QLabel(this);
+    Image1 = new StretchedPicture(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(72, 16, 488, 73);
-    Image1->setPixmap(assets::picture(QStringLiteral("title")));
-    Image1->setScaledContents(true);  // stretched to fill the control
+    Image1->setPixmap(assets::picture(QStringLiteral("title")));  // stretched to fill the control
     Panel1->raise();                  // the panel is a window of its own above the picture
 
     // The keyboard works the menu through shortcuts of the window: the buttons still take no focus.
