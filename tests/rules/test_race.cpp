@@ -1,6 +1,8 @@
 // The race tick's rules: strides and the finish judge.
 #include "rules/Race.h"
 
+#include "reference/Strides.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -55,6 +57,39 @@ TEST(Race, StridesFollowTheHandicapsAndTheClock)
             EXPECT_GE(s, 0);
             EXPECT_LE(s, 3);
         }
+    }
+}
+
+// Each horse's stride is bounded by its own handicap: unequal handicaps, against strides worked out
+// apart from the game's code (by hand for the first rows), so a handicap given to the wrong horse shows.
+TEST(Race, StridesUseEachHorsesOwnHandicap)
+{
+    struct Case {
+        rules::PerHorse handicaps;
+        rules::TimeOfDay at;
+        rules::PerHorse strides;
+    };
+    const Case cases[] = {
+        {{3, 17, 41, 70, 96}, {12, 34, 56, 789}, {47, 22, 20, 0, 2}},
+        {{96, 70, 41, 17, 3}, {12, 34, 56, 789}, {1, 8, 20, 1, 67}},
+        {{10, 30, 5, 40, 15}, {0, 0, 0, 0}, {0, 2, 81, 12, 23}},
+        {{10, 30, 5, 40, 15}, {23, 59, 59, 999}, {65, 69, 32, 13, 13}},
+    };
+    for (const Case& c : cases) {
+        rules::GameState state;
+        state.handicap = c.handicaps;
+        EXPECT_EQ(rules::drawStrides(state, rules::fixedClock(c.at)), c.strides);
+    }
+
+    std::mt19937 draw(7);
+    for (int i = 0; i < 2000; ++i) {
+        rules::GameState state;
+        for (auto& h : state.handicap)
+            h = static_cast<std::int32_t>(draw() % 97);
+        const auto ms = static_cast<std::uint32_t>(draw() % 86400000);
+        const rules::TimeOfDay at{static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
+                                  static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
+        ASSERT_EQ(rules::drawStrides(state, rules::fixedClock(at)), reference::strides(state.handicap, ms));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "fakes/RecordingDialogs.h"
 #include "fakes/RecordingSound.h"
+#include "reference/Strides.h"
 #include "rules/Numbers.h"
 #include "rules/Odds.h"
 #include "rules/Race.h"
@@ -131,19 +132,21 @@ struct Game {
         return *run;
     }
 
-    // The horse that will win the race Go starts now, from the rules the race screen runs on.
+    // The horse that will win the race Go starts now: the handicaps from the rules, the strides worked
+    // out apart from the game's code, so a handicap that reaches the wrong horse shows.
     int predictWinner() const
     {
-        rules::GameState copy = session.state;
-        const auto texts = rules::ComputeHandicaps(copy);
+        const auto texts = rules::ComputeHandicaps(session.state);
+        rules::PerHorse handicaps{};
         for (std::size_t h = 0; h < texts.size(); ++h)
-            copy.handicap[h] = rules::strToInt(texts[h]);
+            handicaps[h] = rules::strToInt(texts[h]);
         rules::PerHorse positions;
         positions.fill(rules::kStartPosition);
         std::int64_t at = now;
         for (int tick = 0; tick < 5000; ++tick) {
             at += kTickStepMs;
-            positions = rules::advance(positions, rules::drawStrides(copy, rules::fixedClock(timeOf(at))));
+            const auto ms = static_cast<std::uint32_t>(((at % kDayMs) + kDayMs) % kDayMs);
+            positions = rules::advance(positions, reference::strides(handicaps, ms));
             if (const int winner = rules::judgeFinish(rules::rightEdges(positions)))
                 return winner;
         }

@@ -7,6 +7,7 @@
 #include "platform/Fonts.h"
 #include "platform/RaceTimer.h"
 #include "platform/Sound.h"
+#include "reference/Strides.h"
 #include "rules/Race.h"
 
 #include <QDir>
@@ -73,7 +74,8 @@ struct Race {
     TFrmRun screen;
 };
 
-// The rule core's own run of a race from the start: the positions after each tick and the winner.
+// A race from the start, with strides worked out apart from the game's code: the positions after each
+// tick and the winner.
 struct ExpectedRace {
     std::vector<rules::PerHorse> positions;
     int winner = 0;
@@ -81,14 +83,12 @@ struct ExpectedRace {
 
 ExpectedRace expectedRace(const rules::PerHorse& handicaps, rules::TimeOfDay at, int maxTicks)
 {
-    rules::GameState mirror;
-    mirror.handicap = handicaps;
-    const rules::Clock clock = rules::fixedClock(at);
+    const auto ms = static_cast<std::uint32_t>(((at.hour * 60 + at.minute) * 60 + at.second) * 1000 + at.millisecond);
     rules::PerHorse p;
     p.fill(rules::kStartPosition);
     ExpectedRace race;
     while (race.winner == 0 && static_cast<int>(race.positions.size()) < maxTicks) {
-        p = rules::advance(p, rules::drawStrides(mirror, clock));
+        p = rules::advance(p, reference::strides(handicaps, ms));
         race.positions.push_back(p);
         race.winner = rules::judgeFinish(rules::rightEdges(p));
     }
