@@ -40,6 +40,17 @@ QColor ground(QLineEdit* e)
     return e->palette().color(e->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base);
 }
 
+// The names of the controls that take the focus, one Tab after another, from the focused one.
+QStringList tabbing(QWidget& window, int presses, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QStringList names;
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab, modifiers);
+        names << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)"));
+    }
+    return names;
+}
+
 // What a betting screen was given, read from its boxes while it is up.
 struct Handed {
     QStringList names;
@@ -224,13 +235,59 @@ private slots:
         QVERIFY(opened);
     }
 
+    // Tab walks the count group, the name fields, Go and Back in that order, skipping what is disabled.
+    void tabOrder()
+    {
+        TFrmUser user(m_session);
+        user.show();
+        QVERIFY(QTest::qWaitForWindowActive(&user));
+        item(user, 1)->setFocus();
+        QCOMPARE(tabbing(user, 2), (QStringList{"BTClose", "RadioGroup1Item1"}));  // no choice yet
+
+        QTest::mouseClick(item(user, 4), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), item(user, 4));
+        QCOMPARE(tabbing(user, 7),
+                 (QStringList{"Edit1", "Edit2", "Edit3", "Edit4", "BtGo", "BTClose", "RadioGroup1Item4"}));
+        QCOMPARE(tabbing(user, 2, Qt::ShiftModifier), (QStringList{"BTClose", "BtGo"}));
+
+        QTest::mouseClick(item(user, 2), Qt::LeftButton);
+        QCOMPARE(tabbing(user, 5), (QStringList{"Edit1", "Edit2", "BtGo", "BTClose", "RadioGroup1Item2"}));
+    }
+
+    // The count group is filled column by column: 1 and 2 down the left, 3 and 4 down the right.
+    void countItemsColumnByColumn()
+    {
+        TFrmUser user(m_session);
+        user.show();
+        const QRect one = item(user, 1)->geometry(), two = item(user, 2)->geometry();
+        const QRect three = item(user, 3)->geometry(), four = item(user, 4)->geometry();
+        QCOMPARE(item(user, 1)->text(), QStringLiteral("1 Player"));
+        QCOMPARE(item(user, 3)->text(), QStringLiteral("3 Player"));
+        QCOMPARE(two.left(), one.left());
+        QCOMPARE(four.left(), three.left());
+        QVERIFY(three.left() >= one.right());  // the right column starts where the left one ends
+        QCOMPARE(three.top(), one.top());
+        QCOMPARE(four.top(), two.top());
+        QVERIFY(two.top() >= one.bottom());    // 2 below 1, 4 below 3
+        QVERIFY(item(user, 1)->parentWidget()->rect().contains(four));
+    }
+
     // Back ends the screen's modal showing.
     void backCloses()
     {
         TFrmUser user(m_session);
-        QTimer::singleShot(0, [&] { QTest::mouseClick(button(user, "BTClose"), Qt::LeftButton); });
+        bool shownModally = false;
+        bool closedByBack = false;
+        QTimer::singleShot(0, [&] {
+            shownModally = user.isVisible() && QApplication::activeModalWidget() == &user;
+            QTest::mouseClick(button(user, "BTClose"), Qt::LeftButton);
+            closedByBack = !user.isVisible();
+            if (!closedByBack)
+                user.Close();  // so that the test ends
+        });
         user.ShowModal();
-        QVERIFY(!user.isVisible());
+        QVERIFY(shownModally);
+        QVERIFY(closedByBack);
     }
 };
 
