@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
+
 using bettest::Game;
 
 namespace {
@@ -33,6 +35,17 @@ int countPixels(const QImage& image, const QRect& area, bool (*test)(QRgb))
         for (int x = area.left(); x <= area.right(); ++x)
             n += test(image.pixel(x, y)) ? 1 : 0;
     return n;
+}
+
+// The names of the controls that take the focus, one Tab after another, from the focused one.
+QStringList tabbing(int presses, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QStringList names;
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        names << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)"));
+    }
+    return names;
 }
 
 }  // namespace
@@ -308,6 +321,38 @@ private slots:
             for (int p = 1; p <= 4; ++p)
                 QCOMPARE(game.stake(p)->text(), stakes[p - 1]);
             QCOMPARE(game.back()->text(), QStringLiteral("Back"));
+        });
+    }
+
+    // Tab goes Go, Back, then box by box its horses (one stop, on the picked horse once there is one) and
+    // its stake; the boxes of absent players are passed by.
+    void tabOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("four players")
+            << 4 << QStringList{"BTClose", "RadioButton1", "Edit1", "RadioButton6", "Edit2", "RadioButton11", "Edit3",
+                                "RadioButton16", "Edit4", "BtGo"};
+        QTest::newRow("one player") << 1 << QStringList{"BTClose", "RadioButton1", "Edit1", "BtGo"};
+    }
+    void tabOrder()
+    {
+        QFETCH(int, count);
+        QFETCH(QStringList, order);
+        Game game;
+        game.play(kNames, count, [&] {
+            QVERIFY(QTest::qWaitForWindowActive(game.bet.get()));
+            game.find<QPushButton>(QStringLiteral("BtGo"))->setFocus();
+            QCOMPARE(tabbing(static_cast<int>(order.size())), order);
+            QStringList back = order;
+            std::reverse(back.begin(), back.end());
+            back.removeFirst();
+            back << QStringLiteral("BtGo");
+            QCOMPARE(tabbing(static_cast<int>(back.size()), Qt::ShiftModifier), back);
+
+            QTest::mouseClick(game.horse(3), Qt::LeftButton);  // player 1 picks horse 3
+            game.find<QPushButton>(QStringLiteral("BtGo"))->setFocus();
+            QCOMPARE(tabbing(2), (QStringList{"BTClose", "RadioButton3"}));
         });
     }
 
