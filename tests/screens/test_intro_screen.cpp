@@ -90,6 +90,34 @@ private slots:
         QVERIFY(m_dialogs.errors.isEmpty());
     }
 
+    // On the thank-you screen Close is the only control that takes the focus: Go is hidden and the horse
+    // takes none, so Tab and Shift+Tab leave the focus on Close.
+    void thankYouTabOrder()
+    {
+        TFrmIntro intro(m_session);
+        showAndLeaveMenu(intro);
+        QVERIFY(QTest::qWaitForWindowActive(&intro));
+        for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+            for (int i = 0; i < 3; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+                QCOMPARE(QApplication::focusWidget(), button(intro, "Button2"));
+            }
+        }
+        QVERIFY(intro.isVisible());
+    }
+
+    // Alt+C, the access key of "&Close", closes the thank-you screen from wherever the focus is.
+    void altCCloses()
+    {
+        TFrmIntro intro(m_session);
+        showAndLeaveMenu(intro);
+        QVERIFY(QTest::qWaitForWindowActive(&intro));
+        button(intro, "Button2")->clearFocus();  // no focused button: only the access key can press it
+        QTest::keyClick(&intro, Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!intro.isVisible());  // an access key presses its button as a short animated click
+        QVERIFY(m_dialogs.messages.isEmpty() && m_dialogs.errors.isEmpty());
+    }
+
     // Enter, the space bar and the close box close the thank-you screen; a click on the horse does not.
     void closingTheThankYouScreen_data()
     {
