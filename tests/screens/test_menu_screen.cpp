@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 using screens::TFrmMenu;
@@ -71,30 +72,58 @@ private slots:
     {
         TFrmMenu menu(m_session);
         m_session.FrmMenu = &menu;
+        bool modal = false;
+        bool closedByExit = false;
         QTimer::singleShot(0, [&] {
+            modal = QApplication::activeModalWidget() == &menu;
             const QRect screen = menu.screen()->geometry();
             QCOMPARE(menu.geometry(), screen);
             QVERIFY(menu.windowFlags() & Qt::FramelessWindowHint);
             const QPoint middle = child(menu, "Panel1")->geometry().center();
             QVERIFY(qAbs(middle.x() - screen.width() / 2) <= 1 && qAbs(middle.y() - screen.height() / 2) <= 1);
             QCOMPARE(child(menu, "Image1")->width(), screen.width() - 2);
-            menu.BtCloseClick();
+        });
+        QTimer::singleShot(0, [&] {
+            QTest::mouseClick(speedButton(menu, "BtClose"), Qt::LeftButton);
+            closedByExit = !menu.isVisible();
+            if (!closedByExit)
+                menu.Close();  // so that the test ends
         });
         menu.ShowModal();
-        QVERIFY(!menu.isVisible());
+        QVERIFY(modal);         // shown modally, as the program shows it
+        QVERIFY(closedByExit);  // and Exit closed it
         m_session.FrmMenu = nullptr;
     }
 
-    // The three buttons take no focus and carry their hints.
+    // The three buttons take no focus; the mouse resting on one shows its hint in the hint window.
+    void buttonsHintsNoFocus_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("Go") << "BTGo" << "Go! To Gallopix";
+        QTest::newRow("Help") << "BtAbout" << "Help,About";
+        QTest::newRow("Exit") << "BtClose" << "Exit";
+    }
     void buttonsHintsNoFocus()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, hint);
         TFrmMenu menu(m_session);
-        const QList<std::pair<const char*, QString>> hints{
-            {"BTGo", "Go! To Gallopix"}, {"BtAbout", "Help,About"}, {"BtClose", "Exit"}};
-        for (const auto& [name, hint] : hints) {
-            QCOMPARE(speedButton(menu, name)->toolTip(), hint);
-            QCOMPARE(speedButton(menu, name)->focusPolicy(), Qt::NoFocus);
-        }
+        m_session.FrmMenu = &menu;
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowActive(&menu));
+        QToolButton* button = speedButton(menu, name.toLatin1().constData());
+
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+
+        QToolTip::hideText();
+        QTest::mouseMove(&menu, QPoint(2, 2));  // away from the panel, then onto the button
+        QTest::mouseMove(button, button->rect().center());
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), hint);
+        QToolTip::hideText();
+        menu.hide();
+        m_session.FrmMenu = nullptr;
     }
 
     // Help shows the 318-character help text, then, only once it is dismissed, the credits.
