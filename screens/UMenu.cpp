@@ -9,11 +9,15 @@
 #include "rules/Numbers.h"
 #include "screens/UUser.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QToolButton>
 
 namespace screens {
@@ -70,10 +74,24 @@ protected:
     }
 };
 
+// The speed buttons' look: the classic raised face with a two-pixel bevel, sunken while held down.
+QStyle* speedButtonStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (style)
+            style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
 QToolButton* speedButton(QWidget* parent, const char* name, const QRect& place, const QIcon& icon,
                          const QSize& iconSize, const QString& hint)
 {
     auto* button = new QToolButton(parent);
+    if (QStyle* style = speedButtonStyle())
+        button->setStyle(style);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place);
     button->setIcon(icon);
