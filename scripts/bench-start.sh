@@ -40,17 +40,17 @@ for kind in bare game; do
   figure[$kind.wake]=$(field idle_wakeups_process <<<"$idle")
   figure[$kind.wakegui]=$(field idle_wakeups_gui <<<"$idle")
   # Instructions to the menu on the screen: steady where timings on a shared machine are not. The
-  # benchmark has callgrind dump its count at the loop's start and at the exposure: part 1 runs from the
-  # process's start to the loop's, part 2 from there to the menu painted.
+  # benchmark has callgrind write its count out at the loop's start and once the menu has painted: the
+  # first file counts from the process's start to the loop's, the second from there to the menu painted.
   figure[$kind.ir]="-"
   figure[$kind.irloop]="-"
   if command -v valgrind >/dev/null; then
     out=$(mktemp -d)
     (cd "$build/cues" 2>/dev/null || cd "$build"; valgrind --tool=callgrind --callgrind-out-file="$out/cg" "$bench" "$kind" 0 \
       >/dev/null 2>&1) || true
-    part() { sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out/cg.$1" 2>/dev/null | head -1; }
-    one=$(part 1)
-    two=$(part 2)
+    count() { sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out/cg.$1" 2>/dev/null | head -1; }
+    one=$(count 1)
+    two=$(count 2)
     if [ -n "$one" ] && [ -n "$two" ]; then
       figure[$kind.ir]=$((one + two))
       figure[$kind.irloop]=$two
