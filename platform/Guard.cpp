@@ -26,6 +26,21 @@ void showErrorBox(const QString& text) noexcept
     }
 }
 
+// Shows the box from the event loop's next turn, once the handler running now has returned to it: the
+// box's nested loop then runs the timers as usual, and the handler that raised it is never held up.
+void showFromEventLoop(const QString& text) noexcept
+{
+    try {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(app, [text] { showErrorBox(text); }, Qt::QueuedConnection);
+            return;
+        }
+    } catch (...) {
+        // Could not queue it: show it now rather than lose it.
+    }
+    showErrorBox(text);
+}
+
 }  // namespace
 
 void reportEscapedError(std::exception_ptr error) noexcept
@@ -56,11 +71,7 @@ void reportAfterHandler(const QString& text)
         frame->defer(text);
         return;
     }
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, [text] { showErrorBox(text); }, Qt::QueuedConnection);
-        return;
-    }
-    showErrorBox(text);
+    showFromEventLoop(text);
 }
 
 namespace detail {
@@ -87,11 +98,10 @@ void HandlerFrame::leave() noexcept
 void HandlerFrame::finish() noexcept
 {
     leave();
-    // Each box runs a nested loop; whatever is deferred meanwhile belongs to the handlers run there.
     const QStringList deferred = std::move(m_deferred);
     m_deferred.clear();
     for (const QString& text : deferred)
-        showErrorBox(text);
+        showFromEventLoop(text);
 }
 
 HandlerFrame* HandlerFrame::innermost() noexcept

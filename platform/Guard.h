@@ -14,14 +14,15 @@ namespace platform {
 // Reports an error that escaped a handler in the standard error box (EAbort is not reported). Never throws.
 void reportEscapedError(std::exception_ptr error) noexcept;
 
-// Shows text in the standard error box once the guarded handler now running has finished, so the
-// box's nested loop never interrupts it; with no handler running, from the event loop's next turn.
+// Shows text in the standard error box from the event loop, after the guarded handler now running has
+// finished and returned to it: the box's nested loop never interrupts the handler, and the timer that
+// ran the handler fires again under the box (a race runs on while a failing cue is reported).
 void reportAfterHandler(const QString& text);
 
 namespace detail {
 
 // One guarded handler in progress. Frames nest like the handlers; reports deferred inside a frame
-// are shown when it finishes.
+// are queued for the event loop when it finishes.
 class HandlerFrame {
 public:
     HandlerFrame() noexcept;
@@ -29,7 +30,7 @@ public:
     HandlerFrame(const HandlerFrame&) = delete;
     HandlerFrame& operator=(const HandlerFrame&) = delete;
 
-    // Leaves the frame and shows what was deferred inside it.
+    // Leaves the frame and queues what was deferred inside it for the event loop.
     void finish() noexcept;
 
     static HandlerFrame* innermost() noexcept;
@@ -46,7 +47,7 @@ private:
 }  // namespace detail
 
 // Runs handler; the silent stop ends it quietly, any other error is shown in the standard error box.
-// Reports deferred by the handler (a cue that could not be opened) follow once it has finished.
+// Reports deferred by the handler (a cue that could not be opened) follow from the event loop.
 template <class Handler>
 void guarded(Handler&& handler) noexcept
 {

@@ -4,22 +4,18 @@
 #include "platform/Errors.h"
 #include "platform/Guard.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QCoreApplication>
+#include "platform/SoundOutput.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QPointer>
 #include <QSet>
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <limits>
+#include <mutex>
 
 namespace platform {
 
@@ -105,96 +101,74 @@ DecodedSound decodeWav(const QString& fileName)
     return sound;
 }
 
+DecodedSound fitToOutput(const DecodedSound& sound, int highestRate, int mostChannels)
+{
+    const int outChannels = sound.channels <= mostChannels ? sound.channels : (mostChannels >= 2 ? 2 : 1);
+    const std::int64_t fromRate = sound.sampleRate;
+    const std::int64_t toRate = fromRate <= highestRate ? fromRate : std::min<std::int64_t>(highestRate, 48000);
+    if (sound.channels < 1 || fromRate < 1 || toRate < 1)
+        return {};
+    const std::int64_t frames = static_cast<std::int64_t>(sound.samples.size()) / sound.channels;
+    const std::int64_t outFrames = frames * toRate / fromRate;
+
+    DecodedSound out;
+    out.channels = outChannels;
+    out.sampleRate = static_cast<int>(toRate);
+    out.samples.resize(static_cast<size_t>(outFrames) * static_cast<size_t>(outChannels));
+    for (std::int64_t frame = 0; frame < outFrames; ++frame) {
+        // Each output frame is the mean of the input frames it covers, so nothing above the new
+        // rate's range folds back as a false tone; a channel the output lacks is mixed into its
+        // neighbour of the same side (even channels left, odd right).
+        const std::int64_t first = frame * fromRate / toRate;
+        const std::int64_t last = std::max(first + 1, std::min(frames, (frame + 1) * fromRate / toRate));
+        for (int c = 0; c < outChannels; ++c) {
+            std::int64_t sum = 0, count = 0;
+            for (std::int64_t f = first; f < last; ++f) {
+                for (int from = c; from < sound.channels; from += outChannels) {
+                    sum += sound.samples[static_cast<size_t>(f * sound.channels + from)];
+                    ++count;
+                }
+            }
+            out.samples[static_cast<size_t>(frame * outChannels + c)] = static_cast<std::int16_t>(sum / count);
+        }
+    }
+    return out;
+}
+
 namespace {
 
-// Cues through Qt Multimedia. Nothing of the audio system is touched before the first Play.
+// The real device: Open decodes the whole file, Play hands it to the output, made at the first Play.
 class SystemSoundDevice : public SoundDevice {
 public:
-    ~SystemSoundDevice() override
-    {
-        close();
-        delete m_sink.data();
-    }
-
     void open(const QString& fileName) override
     {
         close();
-        m_sound = decodeWav(fileName);
-        m_loaded = true;
+        m_sound = std::make_shared<const DecodedSound>(decodeWav(fileName));
     }
 
     void play() override
     {
-        if (!m_loaded || !outputAvailable())
+        if (!m_sound)
             return;
-        QAudioFormat format;
-        format.setSampleFormat(QAudioFormat::Int16);
-        format.setChannelCount(m_sound.channels);
-        format.setSampleRate(m_sound.sampleRate);
-        stopSink();
-        if (!m_sink || m_sink->format() != format) {
-            delete m_sink.data();
-            // A child of the application, so that whichever of the two goes first takes the sink with it.
-            m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), format, QCoreApplication::instance());
-        }
-        m_pcm = QByteArray::fromRawData(reinterpret_cast<const char*>(m_sound.samples.data()),
-                                        static_cast<qsizetype>(m_sound.samples.size() * sizeof(std::int16_t)));
-        m_buffer.setData(m_pcm);
-        m_buffer.open(QIODevice::ReadOnly);
-        m_sink->start(&m_buffer);
-        if (m_sink->error() == QAudio::OpenError)
-            noOutput();
+        if (!m_output)
+            m_output = makeCueOutput();
+        m_output->start(m_sound);
     }
 
     void close() override
     {
-        stopSink();
-        m_loaded = false;
-        m_sound = DecodedSound{};
+        if (m_output)
+            m_output->stop();
+        m_sound.reset();
     }
 
 private:
-    void stopSink()
-    {
-        if (m_sink)
-            m_sink->stop();
-        m_buffer.close();
-        m_buffer.setData(QByteArray());
-        m_pcm.clear();
-    }
-
-    static bool& silent()
-    {
-        static bool noDevice = false;  // one report per run
-        return noDevice;
-    }
-
-    static void noOutput()
-    {
-        if (!silent())
-            std::fprintf(stderr, "gallopix: no audio output device; the sound cues play silently\n");
-        silent() = true;
-    }
-
-    bool outputAvailable()
-    {
-        if (silent() || !QCoreApplication::instance())
-            return false;
-        if (!m_checked) {
-            m_checked = true;
-            if (QMediaDevices::defaultAudioOutput().isNull())
-                noOutput();
-        }
-        return !silent();
-    }
-
-    DecodedSound m_sound;       // the open cue
-    bool m_loaded = false;
-    bool m_checked = false;     // whether the output device was looked for
-    QPointer<QAudioSink> m_sink;
-    QByteArray m_pcm;           // m_sound's samples, not copied
-    QBuffer m_buffer;           // what the sink reads
+    std::shared_ptr<const DecodedSound> m_sound;  // the open cue
+    std::unique_ptr<CueOutput> m_output;          // none until the first Play
 };
+
+std::mutex g_reportLock;
+bool g_silent = false;  // the sound is gone, and that has been told
 
 QSet<QString>& reportedCues()
 {
@@ -203,6 +177,21 @@ QSet<QString>& reportedCues()
 }
 
 }  // namespace
+
+void reportSoundLost(const char* why)
+{
+    const std::lock_guard lock(g_reportLock);
+    if (g_silent)
+        return;
+    g_silent = true;
+    std::fprintf(stderr, "gallopix: no sound (%s); the game goes on silently\n", why);
+}
+
+void reportSoundBack()
+{
+    const std::lock_guard lock(g_reportLock);
+    g_silent = false;
+}
 
 std::unique_ptr<SoundDevice> makeSystemSoundDevice()
 {

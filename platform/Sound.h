@@ -33,8 +33,15 @@ struct DecodedSound {
 // with libsndfile's description where it has one, else "Unknown error code".
 DecodedSound decodeWav(const QString& fileName);
 
-// The real device: WAV files decoded whole with libsndfile, played through Qt Multimedia. The audio
-// output is created at the first Play; with no output device cues play silently (one line on stderr, once).
+// The same sound in a form an output can take: at most highestRate frames a second (above it, 48000 or
+// highestRate, whichever is lower) and at most mostChannels channels (above it, stereo or mono). The
+// length in seconds, and so the speed and pitch, stay as they were.
+DecodedSound fitToOutput(const DecodedSound& sound, int highestRate, int mostChannels);
+
+// The real device: WAV files decoded whole with libsndfile, played through the desktop's sound server
+// (Qt Multimedia where there is no PulseAudio client). Nothing of the audio system runs before the
+// first Play. Without a server or device the cues play silently, with one line on standard error; a
+// server that comes back is used again from the next cue.
 std::unique_ptr<SoundDevice> makeSystemSoundDevice();
 
 // MediaPlayer1 of the race screen: never visible, plays one cue at a time.

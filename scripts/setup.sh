@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config git python3
   qt6-base-dev qt6-multimedia-dev libgl-dev   # Qt 6 Widgets, Test and Multimedia
   libsndfile1-dev                             # reading the WAV cues
+  libpulse-dev                                # playing them through the desktop's sound server
   libgtest-dev                                # the rules' tests
   fonts-liberation2                           # the screens' small sans serif
   xvfb xdotool x11-utils imagemagick openbox  # real-window tests and screenshots

@@ -140,7 +140,8 @@ void GuardTest::realErrorBoxHasTitleStopIconAndOneOk()
     QCOMPARE(buttons, 1);
 }
 
-// Rule: a report deferred inside a handler shows once that handler has finished, after its own error if any.
+// Rule: a report deferred inside a handler shows from the event loop once the handlers have returned to
+// it, in the order the handlers finished, after a handler's own error if any.
 void GuardTest::reportAfterHandlerWaitsForTheHandler()
 {
     fakes::RecordingDialogs boxes;
@@ -155,13 +156,17 @@ void GuardTest::reportAfterHandlerWaitsForTheHandler()
         log << "outer goes on";
         platform::Abort();
     });
-    QCOMPARE(log, (QStringList{"inner done", "box: inner cue", "outer goes on", "box: outer cue"}));
+    log << "back in the event loop";
+    QCoreApplication::processEvents();
+    QCOMPARE(log, (QStringList{"inner done", "outer goes on", "back in the event loop", "box: inner cue", "box: outer cue"}));
 
     log.clear();
     platform::guarded([&] {
         platform::reportAfterHandler("cue");
         throw std::runtime_error("handler failed");
     });
+    QCOMPARE(log, (QStringList{"box: handler failed"}));
+    QCoreApplication::processEvents();
     QCOMPARE(log, (QStringList{"box: handler failed", "box: cue"}));
 }
 

@@ -108,8 +108,9 @@ void SoundTest::cueStepsInOrder()
     QCOMPARE(sound.events, (QStringList{"open happy.wav", "play", "close", "open move.wav", "play", "close"}));
 }
 
-// Rule: a cue that cannot be opened is reported once per file name, after the handler that played it,
-// which goes on as if it had sounded; ticks never nest; a file put in place later plays.
+// Rule: a cue that cannot be opened is reported once per file name, from the event loop after the
+// handler that played it, which goes on as if it had sounded; the timer keeps ticking under the report;
+// ticks never nest; a file put in place later plays.
 void SoundTest::failedCueIsReportedOnceAfterItsHandler()
 {
     fakes::RecordingDialogs boxes;
@@ -128,17 +129,27 @@ void SoundTest::failedCueIsReportedOnceAfterItsHandler()
         log << QStringLiteral("tick %1 done").arg(ticker.ticks);
         --ticker.depth;
     });
+    QList<int> ticksUnderBox;
     boxes.whileOpen = [&](const QString& text) {
         log << "box: " + text;
-        QTest::qWait(30);  // the box stays up a while: its loop runs, ticks may come
+        // The box stays up until three more ticks have run under it, or a second at most.
+        const int before = ticker.ticks;
+        QElapsedTimer up;
+        up.start();
+        while (ticker.ticks < before + 3 && up.elapsed() < 1000)
+            QTest::qWait(5);
+        ticksUnderBox << ticker.ticks - before;
     };
     timer.setEnabled(true);
-    QTRY_VERIFY(ticker.ticks >= 6);
+    QTRY_VERIFY(ticker.ticks >= 10);
     timer.setEnabled(false);
 
     QCOMPARE(boxes.errors, (QStringList{"move.wav: cannot open", "victory.wav: cannot open"}));
     QCOMPARE(log.mid(0, 2), (QStringList{"tick 1 done", "box: move.wav: cannot open"}));
-    QVERIFY(log.indexOf("box: victory.wav: cannot open") == log.indexOf("tick 2 done") + 1);
+    QVERIFY(log.indexOf("box: victory.wav: cannot open") > log.indexOf("tick 2 done"));
+    QCOMPARE(ticksUnderBox.size(), 2);
+    for (int ticks : ticksUnderBox)
+        QVERIFY2(ticks >= 3, "the timer stood still while the report was up");
     QCOMPARE(ticker.deepest, 1);
     QVERIFY(sound.played().isEmpty());
 
