@@ -88,6 +88,11 @@ DecodedSound decodeWav(const QString& fileName)
     if (format.frames > kMaxSamples / format.channels)
         fail(fileName, QStringLiteral("the sound is too long."));
 
+    // Floating-point samples run from -1 to 1: read as 16-bit integers they must be scaled, not cut to 0.
+    const int encoding = format.format & SF_FORMAT_SUBMASK;
+    if (encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE)
+        sf_command(file.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+
     DecodedSound sound;
     sound.channels = format.channels;
     sound.sampleRate = format.samplerate;

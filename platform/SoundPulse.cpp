@@ -18,6 +18,9 @@ namespace {
 // How far ahead of the sink a cue is kept. The server plays a new stream within about this time, and
 // runs its sink at least this often while a cue sounds, whatever latency the sink had before.
 constexpr pa_usec_t kLeadTime = 20 * PA_USEC_PER_MSEC;
+// How much of the cue is handed over at a time, at least: a busy machine may leave the client
+// thread waiting far longer than the lead time, and the server plays on from what it holds.
+constexpr pa_usec_t kHandOver = PA_USEC_PER_SEC;
 
 class MainLoopLock {
 public:
@@ -149,6 +152,7 @@ private:
             return;
         }
         m_frameBytes = pa_frame_size(&spec);
+        m_handOverBytes = pa_usec_to_bytes(kHandOver, &spec);
         m_written = 0;
         pa_stream_set_write_callback(m_stream, &PulseOutput::wantsData, this);
         pa_buffer_attr buffer;
@@ -174,8 +178,8 @@ private:
         m_stream = nullptr;
     }
 
-    // The server has room for `bytes` more: hand it the next part of the cue; after the last part, let
-    // the stream play out and then close it, so no idle stream keeps the sound device awake.
+    // The server asks for `bytes` more: hand it the next part of the cue, a second of it at least; after
+    // the last part, let the stream play out and then close it, so no idle stream keeps the device awake.
     void feed(std::size_t bytes)
     {
         if (!m_stream || !m_cue)
@@ -184,7 +188,7 @@ private:
         const std::size_t total = m_cue->samples.size() * sizeof(std::int16_t);
         if (m_written >= total)
             return;
-        std::size_t part = std::min(bytes, total - m_written);
+        std::size_t part = std::min(std::max(bytes, m_handOverBytes), total - m_written);
         part -= part % m_frameBytes;
         if (part > 0 && pa_stream_write(m_stream, data + m_written, part, nullptr, 0, PA_SEEK_RELATIVE) == 0)
             m_written += part;
@@ -239,6 +243,7 @@ private:
     std::shared_ptr<const DecodedSound> m_cue; // the cue sounding or waiting for the connection
     std::size_t m_written = 0;                // bytes of m_cue handed to m_stream
     std::size_t m_frameBytes = 1;             // bytes of one frame of m_cue
+    std::size_t m_handOverBytes = 0;          // bytes of kHandOver of m_cue
 };
 
 }  // namespace

@@ -1,0 +1,402 @@
+// The cues through a real sound server: a private PulseAudio with a null sink, recorded from its
+// monitor. A race's cues sound whole, in order and on time; every kind of WAV plays at its own speed;
+// the server may die and come back in mid-race; a failing cue's report leaves the race running.
+#include "fakes/RecordingDialogs.h"
+#include "platform/Errors.h"
+#include "platform/Fonts.h"
+#include "platform/Guard.h"
+#include "platform/RaceTimer.h"
+#include "platform/Sound.h"
+#include "rules/Clock.h"
+#include "screens/Session.h"
+#include "screens/Urun.h"
+#include "sound/PrivateServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using soundtest::Audio;
+using soundtest::PrivateServer;
+
+namespace {
+
+const QStringList kCues = {"happy.wav", "move.wav", "victory.wav"};
+constexpr double kOnTimeMs = 50.0;  // how far an onset may stray from its call's place
+
+// The real sound device, noting when each cue was played, and which, and when a Close stopped it.
+class TimedDevice : public platform::SoundDevice {
+public:
+    struct Call {
+        QString name;
+        double ms;  // since the device was made
+    };
+    std::unique_ptr<platform::SoundDevice> real = platform::makeSystemSoundDevice();
+    std::vector<Call> calls;
+    std::vector<double> closes;  // ms since the device was made
+
+    void open(const QString& fileName) override
+    {
+        real->open(fileName);
+        m_open = fileName;
+    }
+    void play() override
+    {
+        calls.push_back({m_open, now()});
+        real->play();
+    }
+    double now() const { return std::chrono::duration<double, std::milli>(Clock::now() - m_made).count(); }
+    void close() override
+    {
+        closes.push_back(now());
+        real->close();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point m_made = Clock::now();
+    QString m_open;
+};
+
+// A race screen on the real device in a folder of the default cues, its timer at a test's pace.
+struct Race {
+    QTemporaryDir folder;
+    QString previous = QDir::currentPath();
+    TimedDevice sound;
+    screens::Session session{sound, rules::fixedClock({12, 34, 56, 789})};
+    std::unique_ptr<screens::TFrmRun> screen;
+
+    explicit Race(const QStringList& cues = kCues)
+    {
+        for (const QString& cue : cues)
+            QFile::copy(qEnvironmentVariable("GALLOPIX_CUES") + u'/' + cue, folder.filePath(cue));
+        QDir::setCurrent(folder.path());
+        screen = std::make_unique<screens::TFrmRun>(session);
+        session.state.handicap = {20, 20, 20, 20, 20};
+        screen->show();
+    }
+    ~Race()
+    {
+        screen.reset();
+        QDir::setCurrent(previous);
+    }
+
+    QPushButton* button(const char* name) { return screen->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    platform::RaceTimer* timer() { return screen->findChild<platform::RaceTimer*>(QStringLiteral("Timer1")); }
+    // How far the five horses have come, together.
+    int field()
+    {
+        int sum = 0;
+        for (int h = 1; h <= 5; ++h)
+            sum += screen->findChild<QWidget*>(QStringLiteral("Image%1").arg(h))->x();
+        return sum;
+    }
+    bool finished() { return button("BTClose")->isVisible(); }
+};
+
+Audio cueAudio(const QString& name)
+{
+    return soundtest::resampled(soundtest::readMono(QDir(qEnvironmentVariable("GALLOPIX_CUES")).filePath(name)),
+                                PrivateServer::kRate);
+}
+
+long long samplesOf(double ms)
+{
+    return std::llround(ms * PrivateServer::kRate / 1000.0);
+}
+
+// Checks a recording against the calls that made it: every cue there, in order, its onset where its
+// call puts it (relative to the first cue's onset) within 50 ms, sounding at least 90% of its own
+// length or until the next cue stops it. A cue stopped within 30 ms is never heard and is skipped.
+void checkCues(const Audio& recording, const std::vector<TimedDevice::Call>& calls, const std::vector<double>& closes)
+{
+    QVERIFY(!calls.empty());
+    const auto stretches = soundtest::soundStretches(recording, 50);
+    QVERIFY2(!stretches.empty(), "the recording is silent");
+    long long origin = -1;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const auto stop = std::upper_bound(closes.begin(), closes.end(), calls[i].ms);
+        const double nextMs = stop != closes.end() ? *stop - calls[i].ms : 1e9;
+        if (nextMs < 30.0)
+            continue;
+        const Audio cue = cueAudio(calls[i].name);
+        const long long opening = samplesOf(std::min(150.0, nextMs - 10.0));
+        const long long expected = origin < 0 ? stretches.front().first : origin + samplesOf(calls[i].ms - calls[0].ms);
+        const soundtest::Match match =
+            soundtest::findCue(recording, cue, expected - samplesOf(150), expected + samplesOf(150), opening);
+        const QString where = QStringLiteral("cue %1 (%2, called at %3 ms)").arg(i).arg(calls[i].name).arg(calls[i].ms - calls[0].ms);
+        QVERIFY2(match.score > 0.6, qPrintable(where + QStringLiteral(" is not in the recording (best match %1)").arg(match.score)));
+        if (origin < 0) {
+            QVERIFY2(i == 0, "the first cue of the recording must be heard");
+            origin = match.at;
+        }
+        const double offMs = recording.seconds(match.at - expected) * 1000.0;
+        QVERIFY2(std::abs(offMs) <= kOnTimeMs, qPrintable(where + QStringLiteral(" starts %1 ms off its place").arg(offMs)));
+
+        const long long own = soundtest::audibleLength(cue);
+        const long long until = std::min(own, samplesOf(nextMs) - (match.at - expected));
+        const long long sounded = soundtest::soundedLength(recording, cue, match.at, until);
+        // The window is whole 10 ms steps: the last part step is not counted.
+        QVERIFY2(sounded >= (until - until % samplesOf(10)) * 9 / 10,
+                 qPrintable(where + QStringLiteral(" sounds %1 ms of %2 ms").arg(recording.seconds(sounded) * 1000.0)
+                                        .arg(recording.seconds(until) * 1000.0)));
+    }
+}
+
+// One test tone of the encodings table, written with libsndfile.
+struct Encoding {
+    const char* name;
+    int subtype;
+    int rate;
+    int channels;
+};
+
+constexpr double kToneSeconds = 0.4;
+
+bool writeTone(const QString& path, const Encoding& encoding, double frequency)
+{
+    SF_INFO info{};
+    info.samplerate = encoding.rate;
+    info.channels = encoding.channels;
+    info.format = SF_FORMAT_WAV | encoding.subtype;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const auto frames = static_cast<sf_count_t>(std::llround(kToneSeconds * encoding.rate));
+    std::vector<double> samples(static_cast<size_t>(frames * encoding.channels));
+    const double fade = 0.003 * encoding.rate;
+    for (sf_count_t f = 0; f < frames; ++f) {
+        const double edge = std::min({1.0, static_cast<double>(f) / fade, static_cast<double>(frames - 1 - f) / fade});
+        const double value = 0.5 * edge * std::sin(2.0 * M_PI * frequency * static_cast<double>(f) / encoding.rate);
+        for (int c = 0; c < encoding.channels; ++c)
+            samples[static_cast<size_t>(f * encoding.channels + c)] = value;
+    }
+    const bool whole = sf_writef_double(file, samples.data(), frames) == frames;
+    return sf_close(file) == 0 && whole;
+}
+
+}  // namespace
+
+class RealServerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PrivateServer> m_server;
+    QString m_recording;
+    QString m_keep = QDir::current().absoluteFilePath(QStringLiteral("sound-recordings"));
+
+    void startServer()
+    {
+        QString why;
+        QVERIFY2(m_server->start(&why), qPrintable(why));
+    }
+    void record()
+    {
+        QString why;
+        QVERIFY2(m_server->startRecording(m_recording, &why), qPrintable(why));
+    }
+    // The recording, kept as <build>/sound-recordings/<test>.wav to listen to.
+    Audio recorded()
+    {
+        m_server->stopRecording();
+        const QString kept = QStringLiteral("%1/%2.wav").arg(m_keep, QString::fromLatin1(QTest::currentTestFunction()));
+        QFile::remove(kept);
+        QFile::copy(m_recording, kept);
+        return soundtest::readMono(m_recording);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        platform::installScreenFonts();
+        QDir().mkpath(m_keep);
+        m_server = std::make_unique<PrivateServer>();
+        m_recording = m_server->folder() + QStringLiteral("/recording.wav");
+        startServer();
+    }
+    void init() { platform::resetCueReports(); }
+    void cleanupTestCase() { m_server.reset(); }
+
+    void raceCuesSoundWholeInOrderAndOnTime();
+    void everyEncodingPlaysAtItsOwnSpeed();
+    void raceRunsOnUnderAFailingMoveReport();
+    void serverGoneAndBackInMidRace();
+};
+
+// Rule: Go, the ticks and the win play happy, move ... move, victory through the server: each is
+// heard, in order, where its call puts it, and sounds whole or until the next cue cuts it off.
+void RealServerTest::raceCuesSoundWholeInOrderAndOnTime()
+{
+    fakes::RecordingDialogs boxes;
+    Race race;
+    race.timer()->setInterval(400);  // happy.wav is cut off by the first tick, move.wav sounds whole
+    record();
+    race.button("BTRun")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(race.finished(), 60000);
+    QTest::qWait(2200);  // victory.wav plays out
+    const Audio recording = recorded();
+
+    QVERIFY(boxes.errors.isEmpty());
+    QVERIFY(race.sound.calls.size() >= 5);
+    QCOMPARE(race.sound.calls.front().name, QStringLiteral("happy.wav"));
+    QCOMPARE(race.sound.calls.back().name, QStringLiteral("victory.wav"));
+    checkCues(recording, race.sound.calls, race.sound.closes);
+}
+
+// Rule: any WAV that libsndfile reads (8-bit unsigned, 16- and 24-bit, float, IMA ADPCM, mu-law; 8000 to
+// 48000 Hz and beyond what the output takes; mono, stereo and more) sounds for its own length, within
+// 5%, at its own pitch, within 2%.
+void RealServerTest::everyEncodingPlaysAtItsOwnSpeed()
+{
+    const Encoding table[] = {
+        {"8-bit unsigned, 8000 Hz, mono", SF_FORMAT_PCM_U8, 8000, 1},
+        {"16-bit, 11025 Hz, stereo", SF_FORMAT_PCM_16, 11025, 2},
+        {"24-bit, 22050 Hz, mono", SF_FORMAT_PCM_24, 22050, 1},
+        {"32-bit float, 44100 Hz, stereo", SF_FORMAT_FLOAT, 44100, 2},
+        {"IMA ADPCM, 48000 Hz, mono", SF_FORMAT_IMA_ADPCM, 48000, 1},
+        {"mu-law, 8000 Hz, stereo", SF_FORMAT_ULAW, 8000, 2},
+        {"IMA ADPCM, 11025 Hz, stereo", SF_FORMAT_IMA_ADPCM, 11025, 2},
+        {"8-bit unsigned, 44100 Hz, stereo", SF_FORMAT_PCM_U8, 44100, 2},
+        {"32-bit float, 22050 Hz, mono", SF_FORMAT_FLOAT, 22050, 1},
+        {"24-bit, 48000 Hz, stereo", SF_FORMAT_PCM_24, 48000, 2},
+        {"mu-law, 22050 Hz, mono", SF_FORMAT_ULAW, 22050, 1},
+        {"16-bit, 8000 Hz, mono", SF_FORMAT_PCM_16, 8000, 1},
+        {"16-bit, 768000 Hz, mono (above the server's highest rate)", SF_FORMAT_PCM_16, 768000, 1},
+        {"16-bit, 44100 Hz, 8 channels", SF_FORMAT_PCM_16, 44100, 8},
+    };
+    const int count = static_cast<int>(std::size(table));
+    auto frequency = [](int row) { return 500.0 + 97.0 * row; };  // below every file's highest, one per row
+
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    for (int row = 0; row < count; ++row)
+        QVERIFY2(writeTone(QStringLiteral("tone%1.wav").arg(row), table[row], frequency(row)), table[row].name);
+
+    auto device = platform::makeSystemSoundDevice();
+    platform::MediaPlayer player(*device);
+    record();
+    for (int row = 0; row < count; ++row) {
+        platform::guarded([&] { platform::playCue(player, QStringLiteral("tone%1.wav").arg(row)); });
+        QTest::qWait(700);
+    }
+    const Audio recording = recorded();
+
+    const auto tones = soundtest::soundStretches(recording, 50);
+    QCOMPARE(static_cast<int>(tones.size()), count);
+    for (int row = 0; row < count; ++row) {
+        const auto [from, to] = tones[static_cast<size_t>(row)];
+        const double seconds = recording.seconds(to - from);
+        const long long margin = (to - from) / 10;
+        const double heard = soundtest::toneFrequency(recording, from + margin, to - margin);
+        QVERIFY2(std::abs(seconds - kToneSeconds) <= 0.05 * kToneSeconds,
+                 qPrintable(QStringLiteral("%1: sounds %2 s").arg(table[row].name).arg(seconds)));
+        QVERIFY2(std::abs(heard - frequency(row)) <= 0.02 * frequency(row),
+                 qPrintable(QStringLiteral("%1: a %2 Hz tone sounds at %3 Hz").arg(table[row].name).arg(frequency(row)).arg(heard)));
+    }
+}
+
+// Rule: when move.wav cannot be opened, its report shows after the tick that found it, and the race
+// runs on under the report to its finish; happy.wav and victory.wav still sound.
+void RealServerTest::raceRunsOnUnderAFailingMoveReport()
+{
+    fakes::RecordingDialogs boxes;
+    Race race({"happy.wav", "victory.wav"});
+    race.timer()->setInterval(100);
+    int startedUnderBox = -1;
+    bool finishedUnderBox = false;
+    boxes.whileOpen = [&](const QString& text) {
+        if (!text.contains(QStringLiteral("move.wav")))
+            return;
+        startedUnderBox = race.field();
+        QElapsedTimer up;
+        up.start();
+        while (!race.finished() && up.elapsed() < 30000)
+            QTest::qWait(10);
+        finishedUnderBox = race.finished();
+    };
+    record();
+    race.button("BTRun")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(race.finished(), 60000);
+    QTest::qWait(2200);
+    const Audio recording = recorded();
+
+    QCOMPARE(boxes.errors.size(), 1);
+    QVERIFY2(boxes.errors.front().contains(QStringLiteral("move.wav")), qPrintable(boxes.errors.front()));
+    QVERIFY2(startedUnderBox >= 0, "the report was not shown");
+    QVERIFY2(finishedUnderBox, "the race stood still under the report");
+    QVERIFY(race.field() > startedUnderBox);
+    QCOMPARE(race.sound.calls.front().name, QStringLiteral("happy.wav"));
+    QCOMPARE(race.sound.calls.back().name, QStringLiteral("victory.wav"));
+    checkCues(recording, race.sound.calls, race.sound.closes);
+}
+
+// Rule: a server killed in mid-race leaves the game silent, with no box and no wait; once a server is
+// back, the next cues sound again and the race finishes.
+void RealServerTest::serverGoneAndBackInMidRace()
+{
+    fakes::RecordingDialogs boxes;
+    Race race;  // a race of six ticks
+    race.button("BTRun")->click();
+    race.timer()->setInterval(24 * 3600 * 1000);  // still running, but the test ticks by hand, at its own pace
+
+    auto tick = [&] {
+        QElapsedTimer took;
+        took.start();
+        platform::guarded([&] { race.screen->Timer1Timer(); });
+        return took.elapsed();
+    };
+    tick();
+    m_server->kill();
+    const int before = race.field();
+    for (int i = 0; i < 2; ++i) {
+        QTest::qWait(200);
+        QVERIFY2(tick() < 500, "a cue waited for the missing server");
+    }
+    QVERIFY2(race.field() > before, "the race stopped with the server");
+    QVERIFY(!race.finished());
+
+    startServer();
+    record();
+    const size_t afterRestart = race.sound.calls.size();
+    for (int i = 0; i < 100 && !race.finished(); ++i) {
+        tick();
+        QTest::qWait(300);
+    }
+    QTest::qWait(2200);
+    const Audio recording = recorded();
+
+    QVERIFY(race.finished());
+    QVERIFY2(boxes.errors.isEmpty(), qPrintable(boxes.errors.join(u'\n')));
+    const std::vector<TimedDevice::Call> calls(race.sound.calls.begin() + static_cast<long>(afterRestart),
+                                               race.sound.calls.end());
+    checkCues(recording, calls, race.sound.closes);
+}
+
+int main(int argc, char** argv)
+{
+    const QString missing = soundtest::missingTool();
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "%s is not installed (scripts/setup.sh installs it)\n", qPrintable(missing));
+        return std::getenv("CI") ? 1 : 77;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::Application app(argc, argv);
+    RealServerTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_real_server.moc"
