@@ -49,9 +49,11 @@ public:
     PulseOutput()
     {
         m_loop = pa_threaded_mainloop_new();
-        if (m_loop && pa_threaded_mainloop_start(m_loop) >= 0) {
+        if (m_loop) {
+            // Named before it starts: naming it later would rename the calling thread instead.
             pa_threaded_mainloop_set_name(m_loop, "gallopix-sound");
-            return;
+            if (pa_threaded_mainloop_start(m_loop) >= 0)
+                return;
         }
         if (m_loop)
             pa_threaded_mainloop_free(m_loop);

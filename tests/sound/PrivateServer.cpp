@@ -35,7 +35,7 @@ bool endProcess(QProcess& process, int signal, int waitMs)
 
 QString missingTool()
 {
-    for (const char* tool : {"pulseaudio", "pactl", "parecord"})
+    for (const char* tool : {"pulseaudio", "pactl", "parecord", "parec"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QString::fromLatin1(tool);
     return {};
@@ -89,20 +89,43 @@ bool PrivateServer::start(QString* why)
         info.setProcessEnvironment(environment());
         info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
         if (info.waitForFinished(kWaitMs) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0)
-            return true;
+            return keepSinkSteady(why);
         QThread::msleep(50);
     }
     *why = QStringLiteral("pulseaudio did not answer within %1 s").arg(kWaitMs / 1000);
     return false;
 }
 
+bool PrivateServer::keepSinkSteady(QString* why)
+{
+    // A reader that asks for 10 ms pieces keeps the null sink running in 10 ms steps, as a sound card's
+    // clock does. Without one the sink renders two seconds ahead and places a new stream after them;
+    // the sink takes up a new step only when its current one ends.
+    m_keeper.setProcessEnvironment(environment());
+    m_keeper.setStandardOutputFile(QProcess::nullDevice());
+    m_keeper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_keeper.start(QStringLiteral("parec"), {QStringLiteral("--device=rec.monitor"), QStringLiteral("--latency-msec=10")});
+    if (!m_keeper.waitForStarted(kWaitMs)) {
+        *why = QStringLiteral("parec did not start: ") + m_keeper.errorString();
+        return false;
+    }
+    QThread::msleep(2200);
+    if (m_keeper.state() == QProcess::NotRunning) {
+        *why = QStringLiteral("parec ended at once (exit code %1)").arg(m_keeper.exitCode());
+        return false;
+    }
+    return true;
+}
+
 void PrivateServer::kill()
 {
     endProcess(m_server, SIGKILL, kWaitMs);
+    endProcess(m_keeper, SIGKILL, kWaitMs);
 }
 
 void PrivateServer::stop()
 {
+    endProcess(m_keeper, SIGTERM, kWaitMs);
     if (!endProcess(m_server, SIGTERM, 5000))
         endProcess(m_server, SIGKILL, kWaitMs);
 }
@@ -112,8 +135,6 @@ bool PrivateServer::startRecording(const QString& file, QString* why)
     QFile::remove(file);
     m_recorder.setProcessEnvironment(environment());
     m_recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A short fragment keeps the null sink running in small steps, as a sound card's clock does; with
-    // none the sink renders two seconds ahead and places a new stream only after them.
     m_recorder.start(QStringLiteral("parecord"),
                      {QStringLiteral("--device=rec.monitor"), QStringLiteral("--latency-msec=10"),
                       QStringLiteral("--file-format=wav"), QStringLiteral("--format=s16le"),

@@ -40,10 +40,12 @@ public:
 
 private:
     QProcessEnvironment environment() const;
+    bool keepSinkSteady(QString* why);
 
     QTemporaryDir m_dir;
     QProcess m_server;
     QProcess m_recorder;
+    QProcess m_keeper;  // reads the monitor in small pieces for as long as the server runs
 };
 
 // Mono samples in -1..1 at a given rate.
