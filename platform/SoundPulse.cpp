@@ -6,9 +6,15 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 
 namespace platform {
@@ -22,17 +28,6 @@ constexpr pa_usec_t kLeadTime = 20 * PA_USEC_PER_MSEC;
 // thread waiting far longer than the lead time, and the server plays on from what it holds.
 constexpr pa_usec_t kHandOver = PA_USEC_PER_SEC;
 
-class MainLoopLock {
-public:
-    explicit MainLoopLock(pa_threaded_mainloop* loop) : m_loop(loop) { pa_threaded_mainloop_lock(m_loop); }
-    ~MainLoopLock() { pa_threaded_mainloop_unlock(m_loop); }
-    MainLoopLock(const MainLoopLock&) = delete;
-    MainLoopLock& operator=(const MainLoopLock&) = delete;
-
-private:
-    pa_threaded_mainloop* m_loop;
-};
-
 pa_proplist* cueProperties()
 {
     pa_proplist* properties = pa_proplist_new();
@@ -42,52 +37,120 @@ pa_proplist* cueProperties()
     return properties;
 }
 
-// Every member below is used only with the main loop's lock held: by the GUI thread through
-// MainLoopLock, or by the client thread, which holds it while it runs a callback.
-class PulseOutput final : public CueOutput {
+// The GUI thread never takes the client library's lock, which its thread may hold for as long as it
+// likes (a dying connection can keep it busy): it leaves the wanted cue in a mailbox of its own, under
+// a lock held only to copy a pointer, and wakes the client thread through a pipe. Every member from
+// m_loop on is used by the client thread alone, once it runs.
+class PulseClient {
 public:
-    PulseOutput()
+    PulseClient()
     {
         m_loop = pa_threaded_mainloop_new();
-        if (m_loop) {
-            // Named before it starts: naming it later would rename the calling thread instead.
+        if (m_loop && ::pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) == 0) {
+            // Set up before the thread starts, so no lock is needed; named before it starts, as naming
+            // it later would rename the calling thread instead.
+            pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+            m_wakeEvent = api->io_new(api, m_wake[0], PA_IO_EVENT_INPUT, &PulseClient::woken, this);
             pa_threaded_mainloop_set_name(m_loop, "gallopix-sound");
-            if (pa_threaded_mainloop_start(m_loop) >= 0)
+            if (m_wakeEvent && pa_threaded_mainloop_start(m_loop) >= 0)
                 return;
         }
         if (m_loop)
             pa_threaded_mainloop_free(m_loop);
         m_loop = nullptr;
+        closePipe();
         reportSoundLost("the sound client cannot start");
     }
 
-    ~PulseOutput() override
+    ~PulseClient()
     {
-        if (!m_loop)
-            return;
-        {
-            MainLoopLock lock(m_loop);
-            dropStream();
-            dropContext();
+        if (m_loop) {
+            pa_threaded_mainloop_stop(m_loop);
+            pa_threaded_mainloop_free(m_loop);
         }
-        pa_threaded_mainloop_stop(m_loop);
-        pa_threaded_mainloop_free(m_loop);
+        closePipe();
     }
 
-    PulseOutput(const PulseOutput&) = delete;
-    PulseOutput& operator=(const PulseOutput&) = delete;
+    PulseClient(const PulseClient&) = delete;
+    PulseClient& operator=(const PulseClient&) = delete;
 
-    void start(std::shared_ptr<const DecodedSound> sound) override
+    // Asks the client thread to close its stream and connection; false if it has not done so within
+    // two seconds (a broken connection can hold it up), and then this object must be left alive.
+    bool close()
+    {
+        if (!m_loop)
+            return true;
+        std::unique_lock lock(m_mailLock);
+        m_quit = true;
+        wake();
+        return m_closed.wait_for(lock, std::chrono::seconds(2), [this] { return m_quitDone; });
+    }
+
+    // Leaves a cue (or none, for silence) for the client thread, replacing what it has not taken yet.
+    void post(std::shared_ptr<const DecodedSound> sound)
     {
         if (!m_loop)
             return;
-        MainLoopLock lock(m_loop);
+        const std::lock_guard lock(m_mailLock);
+        m_mail = std::move(sound);
+        ++m_mailNumber;
+        wake();
+    }
+
+private:
+    void closePipe()
+    {
+        for (int& end : m_wake) {
+            if (end >= 0)
+                ::close(end);
+            end = -1;
+        }
+    }
+
+    void wake() const
+    {
+        const char byte = 1;
+        // A full pipe already holds a wake-up: nothing is lost when the write is refused.
+        [[maybe_unused]] const auto written = ::write(m_wake[1], &byte, 1);
+    }
+
+    static void woken(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self)
+    {
+        char bytes[64];
+        while (::read(fd, bytes, sizeof bytes) > 0) {
+        }
+        static_cast<PulseClient*>(self)->takeMail();
+    }
+
+    void takeMail()
+    {
+        std::shared_ptr<const DecodedSound> sound;
+        {
+            const std::lock_guard lock(m_mailLock);
+            if (m_quit) {
+                dropStream();
+                dropContext();
+                m_quitDone = true;
+                m_closed.notify_all();
+                return;
+            }
+            if (m_mailNumber == m_taken)
+                return;
+            m_taken = m_mailNumber;
+            sound = std::move(m_mail);
+        }
+        play(std::move(sound));
+    }
+
+    void play(std::shared_ptr<const DecodedSound> sound)
+    {
         dropStream();
         m_cue.reset();
         if (!sound || sound->samples.empty())
             return;
         if (sound->sampleRate > static_cast<int>(PA_RATE_MAX) || sound->channels > static_cast<int>(PA_CHANNELS_MAX))
-            sound = std::make_shared<const DecodedSound>(fitToOutput(*sound, static_cast<int>(PA_RATE_MAX), static_cast<int>(PA_CHANNELS_MAX)));
+            sound = std::make_shared<const DecodedSound>(
+                fitToOutput(*sound, static_cast<int>(PA_RATE_MAX), static_cast<int>(PA_CHANNELS_MAX)));
         m_cue = std::move(sound);
         // A server that went away, or never answered, is asked again at every cue: it may be back.
         if (!m_context || !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)))
@@ -101,15 +164,6 @@ public:
         // Otherwise the cue starts as soon as the connection is ready.
     }
 
-    void stop() override
-    {
-        if (!m_loop)
-            return;
-        MainLoopLock lock(m_loop);
-        dropStream();
-        m_cue.reset();
-    }
-
 private:
     void connect()
     {
@@ -121,7 +175,7 @@ private:
             reportSoundLost("the sound client cannot start");
             return;
         }
-        pa_context_set_state_callback(m_context, &PulseOutput::contextChanged, this);
+        pa_context_set_state_callback(m_context, &PulseClient::contextChanged, this);
         // Never starts a server of its own: a desktop without one stays silent.
         if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             reportSoundLost(pa_strerror(pa_context_errno(m_context)));
@@ -156,7 +210,7 @@ private:
         m_frameBytes = pa_frame_size(&spec);
         m_handOverBytes = pa_usec_to_bytes(kHandOver, &spec);
         m_written = 0;
-        pa_stream_set_write_callback(m_stream, &PulseOutput::wantsData, this);
+        pa_stream_set_write_callback(m_stream, &PulseClient::wantsData, this);
         pa_buffer_attr buffer;
         buffer.maxlength = static_cast<std::uint32_t>(-1);
         buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kLeadTime, &spec));
@@ -195,21 +249,21 @@ private:
         if (part > 0 && pa_stream_write(m_stream, data + m_written, part, nullptr, 0, PA_SEEK_RELATIVE) == 0)
             m_written += part;
         if (m_written >= total) {
-            if (pa_operation* drain = pa_stream_drain(m_stream, &PulseOutput::playedOut, this))
+            if (pa_operation* drain = pa_stream_drain(m_stream, &PulseClient::playedOut, this))
                 pa_operation_unref(drain);
         }
     }
 
     static void wantsData(pa_stream* stream, std::size_t bytes, void* self)
     {
-        auto* output = static_cast<PulseOutput*>(self);
+        auto* output = static_cast<PulseClient*>(self);
         if (stream == output->m_stream)
             output->feed(bytes);
     }
 
     static void playedOut(pa_stream* stream, int, void* self)
     {
-        auto* output = static_cast<PulseOutput*>(self);
+        auto* output = static_cast<PulseClient*>(self);
         if (stream != output->m_stream)
             return;  // a cue cut off before its end
         output->dropStream();
@@ -218,7 +272,7 @@ private:
 
     static void contextChanged(pa_context* context, void* self)
     {
-        auto* output = static_cast<PulseOutput*>(self);
+        auto* output = static_cast<PulseClient*>(self);
         if (context != output->m_context)
             return;
         switch (pa_context_get_state(context)) {
@@ -239,13 +293,42 @@ private:
         }
     }
 
+    std::mutex m_mailLock;                    // guards the mailbox, m_quit and m_quitDone
+    std::condition_variable m_closed;         // m_quitDone was set
+    std::shared_ptr<const DecodedSound> m_mail; // the cue wanted now; none for silence
+    std::uint64_t m_mailNumber = 0;           // counts the posts
+    bool m_quit = false;                      // the output is being destroyed
+    bool m_quitDone = false;                  // the client thread has closed everything
+    int m_wake[2] = {-1, -1};                 // a pipe: a byte written wakes the client thread
+
     pa_threaded_mainloop* m_loop = nullptr;
+    pa_io_event* m_wakeEvent = nullptr;
+    std::uint64_t m_taken = 0;                // the last post taken
     pa_context* m_context = nullptr;          // the connection to the server, or none
     pa_stream* m_stream = nullptr;            // the cue now sounding, or none
     std::shared_ptr<const DecodedSound> m_cue; // the cue sounding or waiting for the connection
     std::size_t m_written = 0;                // bytes of m_cue handed to m_stream
     std::size_t m_frameBytes = 1;             // bytes of one frame of m_cue
     std::size_t m_handOverBytes = 0;          // bytes of kHandOver of m_cue
+};
+
+// The cue output over one client; a client that cannot be closed is left to its thread, not freed.
+class PulseOutput final : public CueOutput {
+public:
+    PulseOutput() : m_client(new PulseClient) {}
+    ~PulseOutput() override
+    {
+        if (m_client->close())
+            delete m_client;
+    }
+    PulseOutput(const PulseOutput&) = delete;
+    PulseOutput& operator=(const PulseOutput&) = delete;
+
+    void start(std::shared_ptr<const DecodedSound> sound) override { m_client->post(std::move(sound)); }
+    void stop() override { m_client->post(nullptr); }
+
+private:
+    PulseClient* m_client;
 };
 
 }  // namespace
