@@ -14,6 +14,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 
@@ -62,6 +63,30 @@ bool dataCutShort(SNDFILE* file)
     return false;
 }
 
+// Reads every frame as 16-bit samples, through libsndfile's samples from -1 to 1, so that every
+// encoding, floating point included, keeps its loudness. Returns the frames read.
+sf_count_t readAll(SNDFILE* file, std::vector<std::int16_t>& samples, int channels)
+{
+    constexpr sf_count_t kPiece = 16384;  // frames read at a time
+    std::vector<float> piece(static_cast<size_t>(kPiece) * static_cast<size_t>(channels));
+    const auto frames = static_cast<sf_count_t>(samples.size()) / channels;
+    sf_count_t done = 0;
+    while (done < frames) {
+        const sf_count_t got = sf_readf_float(file, piece.data(), std::min(kPiece, frames - done));
+        if (got <= 0)
+            break;
+        const auto count = static_cast<size_t>(got) * static_cast<size_t>(channels);
+        std::int16_t* out = samples.data() + static_cast<size_t>(done) * static_cast<size_t>(channels);
+        for (size_t i = 0; i < count; ++i) {
+            // A float file may hold values beyond full scale, or not numbers at all: clip them, or silence.
+            const float value = std::isnan(piece[i]) ? 0.0f : std::clamp(piece[i], -1.0f, 1.0f);
+            out[i] = static_cast<std::int16_t>(std::lround(value * 32767.0f));
+        }
+        done += got;
+    }
+    return done;
+}
+
 }  // namespace
 
 DecodedSound decodeWav(const QString& fileName)
@@ -88,16 +113,11 @@ DecodedSound decodeWav(const QString& fileName)
     if (format.frames > kMaxSamples / format.channels)
         fail(fileName, QStringLiteral("the sound is too long."));
 
-    // Floating-point samples run from -1 to 1: read as 16-bit integers they must be scaled, not cut to 0.
-    const int encoding = format.format & SF_FORMAT_SUBMASK;
-    if (encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE)
-        sf_command(file.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-
     DecodedSound sound;
     sound.channels = format.channels;
     sound.sampleRate = format.samplerate;
     sound.samples.resize(static_cast<size_t>(format.frames) * static_cast<size_t>(format.channels));
-    const sf_count_t read = format.frames > 0 ? sf_readf_short(file.get(), sound.samples.data(), format.frames) : 0;
+    const sf_count_t read = readAll(file.get(), sound.samples, format.channels);
     if (read != format.frames) {
         const QString why = libraryError(file.get());
         fail(fileName, why.isEmpty() ? QStringLiteral("the file is cut short: %1 of %2 frames.").arg(read).arg(format.frames)

@@ -89,6 +89,10 @@ private slots:
     void bareNameIsFoundInTheCurrentFolderAfresh();
     void defaultCuesReadBack_data();
     void defaultCuesReadBack();
+    void everyEncodingDecodesToFullScale_data();
+    void everyEncodingDecodesToFullScale();
+    void fitToOutputKeepsLengthAndPitch_data();
+    void fitToOutputKeepsLengthAndPitch();
 };
 
 // Rule: each cue is Close, FileName, Open, Play on the player; Close does nothing with none open, and
@@ -274,6 +278,101 @@ void SoundTest::defaultCuesReadBack()
     device->open(name);
     device->play();
     device->close();
+}
+
+// Rule: every sample encoding libsndfile reads decodes to 16-bit samples at the file's own rate and
+// loudness: a half-scale tone peaks near 16384 whatever its encoding (floating point included).
+void SoundTest::everyEncodingDecodesToFullScale_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("8-bit unsigned") << int{SF_FORMAT_PCM_U8} << 8000 << 1;
+    QTest::newRow("24-bit") << int{SF_FORMAT_PCM_24} << 22050 << 2;
+    QTest::newRow("32-bit float") << int{SF_FORMAT_FLOAT} << 44100 << 2;
+    QTest::newRow("64-bit float") << int{SF_FORMAT_DOUBLE} << 48000 << 1;
+    QTest::newRow("IMA ADPCM") << int{SF_FORMAT_IMA_ADPCM} << 11025 << 1;
+    QTest::newRow("mu-law") << int{SF_FORMAT_ULAW} << 8000 << 2;
+}
+
+void SoundTest::everyEncodingDecodesToFullScale()
+{
+    QFETCH(int, encoding);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QTemporaryDir dir;
+    QVERIFY(QDir::setCurrent(dir.path()));
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | encoding;
+    SNDFILE* file = sf_open("tone.wav", SFM_WRITE, &info);
+    QVERIFY2(file, sf_strerror(nullptr));
+    std::vector<double> samples(static_cast<size_t>(rate / 10 * channels));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.5 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i / static_cast<size_t>(channels)) / rate);
+    sf_writef_double(file, samples.data(), rate / 10);
+    QCOMPARE(sf_close(file), 0);
+
+    const platform::DecodedSound sound = platform::decodeWav("tone.wav");
+    QCOMPARE(sound.sampleRate, rate);
+    QCOMPARE(sound.channels, channels);
+    QVERIFY(sound.samples.size() >= samples.size() * 95 / 100);
+    int peak = 0;
+    for (std::int16_t s : sound.samples)
+        peak = std::max(peak, std::abs(int{s}));
+    QVERIFY2(peak > 15000 && peak < 18000, qPrintable(QString::number(peak)));
+}
+
+// Rule: a sound whose rate or channel count the output cannot take is converted to one it can, with
+// its length in seconds, its pitch and its loudness kept; one it can take is left as it is.
+void SoundTest::fitToOutputKeepsLengthAndPitch_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("highestRate");
+    QTest::addColumn<int>("mostChannels");
+    QTest::addColumn<int>("fittedRate");
+    QTest::addColumn<int>("fittedChannels");
+    QTest::newRow("taken as it is") << 44100 << 2 << 384000 << 32 << 44100 << 2;
+    QTest::newRow("rate too high") << 768000 << 1 << 384000 << 32 << 48000 << 1;
+    QTest::newRow("rate above a low highest") << 48000 << 1 << 44100 << 2 << 44100 << 1;
+    QTest::newRow("too many channels") << 22050 << 6 << 48000 << 2 << 22050 << 2;
+    QTest::newRow("stereo to mono") << 8000 << 2 << 48000 << 1 << 8000 << 1;
+}
+
+void SoundTest::fitToOutputKeepsLengthAndPitch()
+{
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(int, highestRate);
+    QFETCH(int, mostChannels);
+    QFETCH(int, fittedRate);
+    QFETCH(int, fittedChannels);
+    constexpr double kTone = 440.0;
+    platform::DecodedSound sound;
+    sound.sampleRate = rate;
+    sound.channels = channels;
+    const int frames = rate / 2;  // half a second
+    for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            sound.samples.push_back(static_cast<std::int16_t>(16000.0 * std::sin(2.0 * M_PI * kTone * f / rate)));
+
+    const platform::DecodedSound fitted = platform::fitToOutput(sound, highestRate, mostChannels);
+    QCOMPARE(fitted.sampleRate, fittedRate);
+    QCOMPARE(fitted.channels, fittedChannels);
+    const auto fittedFrames = static_cast<int>(fitted.samples.size()) / fitted.channels;
+    QVERIFY(std::abs(fittedFrames - fittedRate / 2) <= 1);
+    // The pitch: rising zero crossings of the first channel over the half second.
+    int crossings = 0, peak = 0;
+    for (int f = 1; f < fittedFrames; ++f) {
+        const int before = fitted.samples[static_cast<size_t>((f - 1) * fitted.channels)];
+        const int now = fitted.samples[static_cast<size_t>(f * fitted.channels)];
+        crossings += before < 0 && now >= 0;
+        peak = std::max(peak, std::abs(now));
+    }
+    QVERIFY2(std::abs(crossings - kTone / 2) <= 1, qPrintable(QString::number(crossings)));
+    QVERIFY2(peak > 15000, qPrintable(QString::number(peak)));
 }
 
 QTEST_MAIN(SoundTest)
