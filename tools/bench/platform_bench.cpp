@@ -40,8 +40,8 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
 }
 
-// Whether the audio system was started: a multimedia backend plugin loaded, or PulseAudio's thread
-// running. (libpulse itself is always mapped: Qt Multimedia links it.)
+// Whether the audio system was started: a multimedia backend plugin loaded, or a PulseAudio client
+// thread running (the game's own, or Qt's). (libpulse itself is always mapped.)
 bool audioBackendLoaded()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -50,7 +50,8 @@ bool audioBackendLoaded()
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().contains("threaded-ml"))
+        const QByteArray name = comm.open(QIODevice::ReadOnly) ? comm.readAll() : QByteArray();
+        if (name.contains("threaded-ml") || name.contains("gallopix-sound"))
             return true;
     }
     return false;
