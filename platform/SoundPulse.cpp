@@ -196,24 +196,24 @@ private:
     void openStream()
     {
         const DecodedSound& sound = *m_cue;
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(sound.sampleRate),
+        const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(sound.sampleRate),
                                   static_cast<std::uint8_t>(sound.channels)};
         pa_channel_map channels;
-        pa_channel_map_init_extend(&channels, spec.channels, PA_CHANNEL_MAP_WAVEEX);
+        pa_channel_map_init_extend(&channels, sampleFormat.channels, PA_CHANNEL_MAP_WAVEEX);
         pa_proplist* properties = cueProperties();
-        m_stream = pa_stream_new_with_proplist(m_context, "cue", &spec, &channels, properties);
+        m_stream = pa_stream_new_with_proplist(m_context, "cue", &sampleFormat, &channels, properties);
         pa_proplist_free(properties);
         if (!m_stream) {
             m_cue.reset();
             return;
         }
-        m_frameBytes = pa_frame_size(&spec);
-        m_handOverBytes = pa_usec_to_bytes(kHandOver, &spec);
+        m_frameBytes = pa_frame_size(&sampleFormat);
+        m_handOverBytes = pa_usec_to_bytes(kHandOver, &sampleFormat);
         m_written = 0;
         pa_stream_set_write_callback(m_stream, &PulseClient::wantsData, this);
         pa_buffer_attr buffer;
         buffer.maxlength = static_cast<std::uint32_t>(-1);
-        buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kLeadTime, &spec));
+        buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kLeadTime, &sampleFormat));
         buffer.prebuf = static_cast<std::uint32_t>(-1);
         buffer.minreq = static_cast<std::uint32_t>(-1);
         buffer.fragsize = static_cast<std::uint32_t>(-1);

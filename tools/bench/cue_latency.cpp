@@ -36,12 +36,12 @@ class Recorder {
 public:
     bool start()
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, kRate, 1};
+        const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, kRate, 1};
         pa_buffer_attr buffer{};
         buffer.maxlength = static_cast<std::uint32_t>(-1);
         buffer.fragsize = kChunk * 2;
         int error = 0;
-        m_stream = pa_simple_new(nullptr, "gallopix-bench", PA_STREAM_RECORD, "rec.monitor", "monitor", &spec,
+        m_stream = pa_simple_new(nullptr, "gallopix-bench", PA_STREAM_RECORD, "rec.monitor", "monitor", &sampleFormat,
                                  nullptr, &buffer, &error);
         if (!m_stream) {
             std::fprintf(stderr, "cannot record the monitor: %s\n", pa_strerror(error));
