@@ -197,7 +197,7 @@ private:
     {
         const DecodedSound& sound = *m_cue;
         const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(sound.sampleRate),
-                                  static_cast<std::uint8_t>(sound.channels)};
+                                          static_cast<std::uint8_t>(sound.channels)};
         pa_channel_map channels;
         pa_channel_map_init_extend(&channels, sampleFormat.channels, PA_CHANNEL_MAP_WAVEEX);
         pa_proplist* properties = cueProperties();
