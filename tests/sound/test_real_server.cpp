@@ -393,7 +393,7 @@ int main(int argc, char** argv)
         return std::getenv("CI") ? 1 : 77;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::Application app(argc, argv);
+    platform::Application app(argv[0]);
     RealServerTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

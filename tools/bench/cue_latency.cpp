@@ -165,7 +165,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
-    platform::Application app(argc, argv);
+    platform::Application app(argv[0]);
     const QString cues = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                   : qEnvironmentVariable("GALLOPIX_CUES", QStringLiteral(GALLOPIX_CUE_DIR));
     QDir::setCurrent(cues);
