@@ -10,13 +10,11 @@ screen with one and with four players.
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or ImageMagick here, outside CI).
 """
 
-import argparse
 import os
-import shutil
 import subprocess
 import sys
 
-from real_window import Failure, Player, play_session
+from real_window import Failure, Player, missing_status, missing_tools, play_session, player_arguments
 
 BOX_1 = (25, 8, 185, 130)   # BoxBet1 within the betting screen
 BOX_2 = (217, 8, 185, 130)  # BoxBet2
@@ -99,18 +97,10 @@ class AbsentBoxesPlayer(Player):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--cues", required=True, help="folder holding happy.wav, move.wav, victory.wav")
-    parser.add_argument("--shots", required=True, help="folder for the pictures of each step")
-    parser.add_argument("--windows", help="folder for a picture of each screen")
-    args = parser.parse_args()
-
-    missing = [tool for tool in ("Xvfb", "xdotool", "import", "compare") if not shutil.which(tool)]
-    if missing:
-        print(f"{'FAILED' if os.environ.get('CI') else 'skipped'}: {', '.join(missing)} not installed "
-              "(bash scripts/setup.sh installs them)")
-        return 1 if os.environ.get("CI") else 77
+    args = player_arguments(__doc__, windows=True)
+    status = missing_status(missing_tools(("Xvfb", "xdotool", "import", "compare")))
+    if status is not None:
+        return status
     os.makedirs(args.shots, exist_ok=True)
     for old in os.listdir(args.shots):
         if old.endswith(".png"):

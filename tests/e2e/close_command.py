@@ -12,15 +12,14 @@ Alt+F4. What the program does:
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or openbox here).
 """
 
-import argparse
 import os
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import SCREEN_H, SCREEN_W, Failure, Player, play_session, stop  # noqa: E402
+from real_window import (SCREEN_H, SCREEN_W, Failure, Player, missing_status, missing_tools,  # noqa: E402
+                         play_session, player_arguments, stop)
 
 
 class WindowManager:
@@ -133,16 +132,10 @@ class Closer(Player):
         self.expect_end("when Alt+F4 closed the thank-you screen")
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--cues", required=True)
-    parser.add_argument("--shots", required=True)
-    args = parser.parse_args()
-
-    missing = [tool for tool in ("Xvfb", "xdotool", "import", "compare", "openbox", "xprop") if not shutil.which(tool)]
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed (bash scripts/setup.sh installs them)")
-        return 77
+    args = player_arguments(__doc__)
+    status = missing_status(missing_tools(("Xvfb", "xdotool", "import", "compare", "openbox", "xprop")))
+    if status is not None:
+        return status
     os.makedirs(args.shots, exist_ok=True)
     return play_session(args.shots,
                         lambda display: Closer(display, os.path.abspath(args.program), os.path.abspath(args.cues), None),

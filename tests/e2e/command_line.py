@@ -10,7 +10,6 @@ screen's ratios are drawn from the clock, so their column is left out of that co
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or ImageMagick here, and CI unset).
 """
 
-import argparse
 import os
 import shutil
 import subprocess
@@ -18,7 +17,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import SCREEN_H, SCREEN_W, Failure, Player, play_session  # noqa: E402
+from real_window import (SCREEN_H, SCREEN_W, Failure, Player, missing_status, missing_tools,  # noqa: E402
+                         play_session, player_arguments)
 
 # Where each box's five ratios stand on the betting screen (box left and top, plus the labels' place).
 RATIO_COLUMNS = [(x + 120, y + 16, 40, 80) for x, y in ((25, 8), (217, 8), (25, 144), (217, 144))]
@@ -107,16 +107,10 @@ def compare_runs(plain, other, option):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--cues", required=True)
-    parser.add_argument("--shots", required=True)
-    args = parser.parse_args()
-
-    missing = [tool for tool in ("Xvfb", "xdotool", "import", "compare", "convert") if not shutil.which(tool)]
-    if missing:
-        print(f"{', '.join(missing)} not installed (bash scripts/setup.sh installs them)")
-        return 1 if os.environ.get("CI") else 77
+    args = player_arguments(__doc__)
+    status = missing_status(missing_tools(("Xvfb", "xdotool", "import", "compare", "convert")))
+    if status is not None:
+        return status
     shutil.rmtree(args.shots, ignore_errors=True)
     os.makedirs(args.shots)
     sheet = os.path.join(args.shots, "loud.qss")

@@ -24,6 +24,32 @@ class Failure(Exception):
     pass
 
 
+def player_arguments(doc, windows=False):
+    """The command line every real-window test takes: the program, its cue folder, a folder for pictures."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--cues", required=True, help="folder holding happy.wav, move.wav, victory.wav")
+    parser.add_argument("--shots", required=True, help="folder for the pictures of each step")
+    if windows:
+        parser.add_argument("--windows", help="folder for a picture of each screen")
+    return parser.parse_args()
+
+
+def missing_status(missing):
+    """None when nothing is missing; else says what is and gives the exit status: a failure in CI, where
+    the set-up script installs everything, and a skip (77) elsewhere."""
+    if not missing:
+        return None
+    in_ci = bool(os.environ.get("CI"))
+    print(f"{'FAILED' if in_ci else 'skipped'}: {', '.join(missing)} not installed "
+          "(bash scripts/setup.sh installs them)")
+    return 1 if in_ci else 77
+
+
+def missing_tools(tools):
+    return [tool for tool in tools if not shutil.which(tool)]
+
+
 def stop(process):
     """Ends a helper process: politely, then for sure."""
     process.terminate()
@@ -275,17 +301,10 @@ def play_session(shots, make_player, helper=None, numbers=range(90, 140)):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--cues", required=True, help="folder holding happy.wav, move.wav, victory.wav")
-    parser.add_argument("--shots", required=True, help="folder for the pictures of each step")
-    parser.add_argument("--windows", help="folder for a picture of each screen")
-    args = parser.parse_args()
-
-    missing = [tool for tool in ("Xvfb", "xdotool", "import") if not shutil.which(tool)]
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed (bash scripts/setup.sh installs them)")
-        return 77
+    args = player_arguments(__doc__, windows=True)
+    status = missing_status(missing_tools(("Xvfb", "xdotool", "import")))
+    if status is not None:
+        return status
     os.makedirs(args.shots, exist_ok=True)
     for old in os.listdir(args.shots):
         if old.endswith(".png"):

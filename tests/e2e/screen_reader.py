@@ -16,16 +16,15 @@ Everything a screen reader finds on each screen is printed with its role, name a
 Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing; with CI set, a missing tool fails).
 """
 
-import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import SCREEN_H, SCREEN_W, Failure, Player, play_session, stop  # noqa: E402
+from real_window import (SCREEN_H, SCREEN_W, Failure, Player, missing_status, missing_tools,  # noqa: E402
+                         play_session, player_arguments, stop)
 from close_command import WindowManager  # noqa: E402
 
 SYSTEM_PYTHON = "/usr/bin/python3"  # Debian's, the one that has pyatspi
@@ -401,9 +400,8 @@ class Reader(Player):
         self.expect_end("after Enter on the thank-you screen")
 
 
-def missing_tools():
-    tools = ["Xvfb", "xdotool", "import", "openbox", "xprop", "dbus-run-session", "dbus-send"]
-    missing = [tool for tool in tools if not shutil.which(tool)]
+def missing_reader_tools():
+    missing = missing_tools(("Xvfb", "xdotool", "import", "openbox", "xprop", "dbus-run-session", "dbus-send"))
     if not os.access(BUS_LAUNCHER, os.X_OK):
         missing.append(BUS_LAUNCHER)
     if not os.access(SYSTEM_PYTHON, os.X_OK) or subprocess.run(
@@ -413,18 +411,12 @@ def missing_tools():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--cues", required=True)
-    parser.add_argument("--shots", required=True)
-    args = parser.parse_args()
+    args = player_arguments(__doc__)
 
     if not os.environ.get(INSIDE):
-        missing = missing_tools()
-        if missing:
-            print(f"{'FAILED' if os.environ.get('CI') else 'skipped'}: {', '.join(missing)} not installed "
-                  "(bash scripts/setup.sh installs them)")
-            return 1 if os.environ.get("CI") else 77
+        status = missing_status(missing_reader_tools())
+        if status is not None:
+            return status
         # A D-Bus session of the test's own, ended with it; Debian's Python reads the accessibility bus.
         env = dict(os.environ, **{INSIDE: "1"})
         return subprocess.run(["dbus-run-session", "--", SYSTEM_PYTHON, os.path.abspath(__file__)] + sys.argv[1:],
