@@ -148,8 +148,10 @@ void checkCues(const Audio& recording, const std::vector<TimedDevice::Call>& cal
         const long long own = soundtest::audibleLength(cue);
         const long long until = std::min(own, samplesOf(nextMs) - (match.at - expected));
         const long long sounded = soundtest::soundedLength(recording, cue, match.at, until);
-        // The window is whole 10 ms steps: the last part step is not counted.
-        QVERIFY2(sounded >= (until - until % samplesOf(10)) * 9 / 10,
+        // The window is whole 10 ms steps: the last part step is not counted, and one more step is
+        // allowed for the start, whose first few ms the monitor can miss while the sink makes room for
+        // a new stream.
+        QVERIFY2(sounded >= (until - until % samplesOf(10)) * 9 / 10 - samplesOf(10),
                  qPrintable(where + QStringLiteral(" sounds %1 ms of %2 ms").arg(recording.seconds(sounded) * 1000.0)
                                         .arg(recording.seconds(until) * 1000.0)));
     }
