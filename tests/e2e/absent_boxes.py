@@ -84,16 +84,7 @@ class AbsentBoxesPlayer(Player):
             d.type(name)
         d.click(user, 40 + 37, 184 + 12)  # Go
         bet_id, bet = self.await_window("betting 4 players", (427, 321), centred=True, exclude={bet_id})
-        d.click(bet, 216 + 37, 280 + 12)  # Back
-        self.await_gone(bet_id, "betting screen")
-
-        d.click(user, 120 + 37, 184 + 12)  # Back
-        self.await_gone(user_id, "player set-up screen")
-        d.click(menu, panel[0] + 31 + 65, panel[1] + 112 + 16)  # Exit
-        self.await_gone(menu_id, "main menu")
-        intro_id, intro = self.await_window("thank-you", (272, 128), centred=True)
-        d.click(intro, 103 + 37, 88 + 12)  # Close
-        self.expect_end("after Close")
+        self.leave((bet_id, bet), (user_id, user), (menu_id, menu), panel)
 
 
 def main():

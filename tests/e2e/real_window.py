@@ -139,6 +139,7 @@ class Player:
         self.display = display
         self.windows_dir = windows_dir
         self.folder = tempfile.mkdtemp(prefix="gallopix-e2e-")
+        self.remove_folder = True
         for cue in ("happy.wav", "move.wav", "victory.wav"):
             source = os.path.join(cues, cue)
             if os.path.exists(source):
@@ -155,7 +156,8 @@ class Player:
             self.process.kill()
             self.process.wait()
         self.log.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
+        if self.remove_folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
 
     def await_window(self, what, size, centred=False, timeout=20.0, exclude=()):
         """Waits for a new window of the program with this client size; checks its place."""
@@ -250,13 +252,18 @@ class Player:
         self.await_gone(run_id, "race screen")
         d.picture("after-the-race")
 
-        d.click(bet, 216 + 37, 280 + 12)        # Back ("Close" after the race)
-        self.await_gone(bet_id, "betting screen")
-        d.click(user, 120 + 37, 184 + 12)       # Back
-        self.await_gone(user_id, "player set-up screen")
-        d.click(menu, panel[0] + 31 + 65, panel[1] + 112 + 16)  # Exit
-        self.await_gone(menu_id, "main menu")
+        self.leave((bet_id, bet), (user_id, user), (menu_id, menu), panel)
 
+    def leave(self, bet, user, menu, panel):
+        """From the betting screen to the program's end by mouse: Back (or Close), Back, Exit, Close.
+        Each screen is given as (window id, geometry); panel is where the menu's button panel stands."""
+        d = self.display
+        d.click(bet[1], 216 + 37, 280 + 12)     # Back ("Close" after a race)
+        self.await_gone(bet[0], "betting screen")
+        d.click(user[1], 120 + 37, 184 + 12)    # Back
+        self.await_gone(user[0], "player set-up screen")
+        d.click(menu[1], panel[0] + 31 + 65, panel[1] + 112 + 16)  # Exit
+        self.await_gone(menu[0], "main menu")
         intro_id, intro = self.await_window("thank-you", (272, 128), centred=True)
         d.click(intro, 103 + 37, 88 + 12)       # Close
         self.expect_end("after Close")

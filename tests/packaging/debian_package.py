@@ -135,14 +135,6 @@ class Installed(Player):
         self.process = subprocess.Popen(command, cwd=folder, env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.known = set()
 
-    def finish(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        self.log.close()
-        if self.remove_folder:
-            shutil.rmtree(self.folder, ignore_errors=True)
-
     def working_folder(self):
         return os.readlink(f"/proc/{self.process.pid}/cwd")
 
