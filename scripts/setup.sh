@@ -18,9 +18,15 @@ packages=(
   g++-i686-linux-gnu qemu-user                # the rules' tests on another processor (x87 arithmetic)
 )
 
-# A sound server for the tests, only where the desktop has none: a machine running PipeWire's
-# PulseAudio service keeps it.
-if ! dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q 'install ok installed'; then
+# With --tests, what only the tests use: real compositors, a real screen reader and real sound servers.
+if [ "${1:-}" = --tests ]; then
+  packages+=(
+    weston xwayland qt6-wayland                 # the game on a Wayland compositor, native and through XWayland
+    orca speech-dispatcher espeak-ng            # a real screen reader, speaking into a private sound server
+    pulseaudio pipewire pipewire-pulse wireplumber  # both sound servers desktops run, each a private instance
+  )
+elif ! dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q 'install ok installed'; then
+  # A sound server to play on, only where the desktop has none.
   packages+=(pulseaudio)
 fi
 

@@ -3,7 +3,7 @@
 # then the rules' tests on 32-bit x86 under qemu-user; then runs each fuzz target for a bounded time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/setup.sh"
+bash "$top/scripts/setup.sh" --tests
 
 jobs=$(nproc 2>/dev/null || echo 2)
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
