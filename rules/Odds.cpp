@@ -82,13 +82,21 @@ StakeCheck CheckStakes(const GameState& state, const PerPlayer& stakes)
     return {};
 }
 
-std::array<std::string, kHorses> ComputeHandicaps(const GameState& state)
+HandicapTexts ComputeHandicaps(const GameState& state)
 {
     const PerHorse whole = handicaps(state.ratio);
-    std::array<std::string, kHorses> texts;
+    HandicapTexts texts;
     for (std::size_t h = 0; h < texts.size(); ++h)
         texts[h] = intToStr(whole[h]);
     return texts;
+}
+
+PerHorse readHandicaps(const HandicapTexts& texts)
+{
+    PerHorse whole{};
+    for (std::size_t h = 0; h < whole.size(); ++h)
+        whole[h] = strToInt(texts[h]);
+    return whole;
 }
 
 }  // namespace rules

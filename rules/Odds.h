@@ -38,7 +38,12 @@ struct StakeCheck {
 // Checks player 1 first; stops at the first stake below 0 or above that player's money.
 StakeCheck CheckStakes(const GameState& state, const PerPlayer& stakes);
 
-// The five handicaps as whole-number texts, horse 1 first.
-std::array<std::string, kHorses> ComputeHandicaps(const GameState& state);
+// The five handicaps as whole-number texts, horse 1 first: the form in which the race receives them.
+using HandicapTexts = std::array<std::string, kHorses>;
+HandicapTexts ComputeHandicaps(const GameState& state);
+
+// The handicap texts read back as numbers, horse 1 first, by the strict text-to-integer reading
+// (which throws EConvertError for a text that is not a whole number).
+PerHorse readHandicaps(const HandicapTexts& texts);
 
 }  // namespace rules

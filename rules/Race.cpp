@@ -1,4 +1,4 @@
-// Strides and the finish judge of the race tick.
+// The race tick: strides, moves and the finish judge.
 #include "rules/Race.h"
 
 #include "rules/Leader.h"
@@ -38,6 +38,14 @@ PerHorse rightEdges(const PerHorse& positions)
 int judgeFinish(const PerHorse& edges)
 {
     return strictLeader(edges, kFinishLine);
+}
+
+Tick raceTick(GameState& state, const PerHorse& positions, const Clock& clock)
+{
+    Tick tick;
+    tick.positions = advance(positions, drawStrides(state, clock));
+    tick.winner = judgeFinish(rightEdges(tick.positions));
+    return tick;
 }
 
 std::string winMessage(int horse)

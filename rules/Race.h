@@ -1,4 +1,4 @@
-// The race tick's rules: strides bounded by the handicaps, and the finish judge.
+// The race tick: strides bounded by the handicaps, the moves, and the finish judge.
 #pragma once
 
 #include "rules/Clock.h"
@@ -23,6 +23,17 @@ PerHorse rightEdges(const PerHorse& positions);
 
 // The horse (1..5) whose right edge is at least 384 and strictly beyond every other; 0 when none.
 int judgeFinish(const PerHorse& rightEdges);
+
+// What one tick of a running race gives.
+struct Tick {
+    PerHorse positions{};  // the horses' positions after this tick's strides
+    int winner = 0;        // the horse (1..5) that has won with this tick; 0 while the race goes on
+};
+
+// One tick of the race: re-seeds from the clock, draws a stride below 100 - handicap for every horse
+// (all five before any moves), moves them all on from positions, and judges the finish on the new
+// right edges. The handicaps are the state's; the state's generator advances.
+Tick raceTick(GameState& state, const PerHorse& positions, const Clock& clock);
 
 // "   HorseN WIN   ".
 std::string winMessage(int horse);

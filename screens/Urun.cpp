@@ -8,7 +8,7 @@
 #include "platform/Guard.h"
 #include "platform/RaceTimer.h"
 #include "platform/Sound.h"
-#include "rules/Numbers.h"
+#include "rules/Odds.h"
 #include "rules/Race.h"
 
 #include <QAccessibleWidget>
@@ -167,6 +167,13 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kBlack); }
 };
 
+rules::PerHorse startPositions()
+{
+    rules::PerHorse positions;
+    positions.fill(rules::kStartPosition);
+    return positions;
+}
+
 QPushButton* glyphButton(const QString& name, const QString& caption, const QString& glyph, const QRect& geometry,
                          QWidget* parent)
 {
@@ -192,6 +199,7 @@ struct TFrmRun::Controls : QObject {
     platform::MediaPlayer MediaPlayer1;  // never visible: it only plays the cues
     platform::RaceTimer* Timer1 = nullptr;
 
+    rules::PerHorse positions = startPositions();  // the horses' positions in this race; the pictures show them
     int raceWinner = 0;    // the horse that won this race, 0 until one has
     bool closing = false;  // the close has begun: no tick and no button may start the race again
 };
@@ -276,12 +284,8 @@ TFrmRun::~TFrmRun() = default;
 void TFrmRun::ShowRace(const std::array<std::string, rules::kHorses>& handicapTexts, const rules::PerPlayer& stakes,
                        const rules::PerPlayer& choices, const rules::PerPlayer& choiceRatios)
 {
-    rules::PerHorse handicaps{};
-    for (std::size_t h = 0; h < handicaps.size(); ++h)
-        handicaps[h] = rules::strToInt(handicapTexts[h]);
-
     rules::GameState& state = m_session.state;
-    state.handicap = handicaps;
+    state.handicap = rules::readHandicaps(handicapTexts);
     state.bet = stakes;
     state.raceChoice = choices;
     state.raceRatio = choiceRatios;
@@ -350,20 +354,15 @@ void TFrmRun::Timer1Timer()
         return;
 
     PlayMove();
-    const rules::PerHorse strides = rules::drawStrides(m_session.state, m_session.clock);
-    rules::PerHorse positions{};
-    for (std::size_t h = 0; h < positions.size(); ++h)
-        positions[h] = m_ui->images[h]->left();
-    const rules::PerHorse moved = rules::advance(positions, strides);
-    for (std::size_t h = 0; h < moved.size(); ++h)
-        m_ui->images[h]->setLeft(moved[h]);
+    const rules::Tick tick = rules::raceTick(m_session.state, m_ui->positions, m_session.clock);
+    m_ui->positions = tick.positions;
+    for (std::size_t h = 0; h < m_ui->positions.size(); ++h)
+        m_ui->images[h]->setLeft(m_ui->positions[h]);
     if (platform::screenReaderListening())
         for (HorseImage* image : m_ui->images)
             platform::descriptionChanged(image);
 
-    for (std::size_t h = 0; h < positions.size(); ++h)
-        positions[h] = m_ui->images[h]->left();
-    const int winner = rules::judgeFinish(rules::rightEdges(positions));
+    const int winner = tick.winner;
     if (winner == 0)
         return;
 

@@ -51,6 +51,15 @@ TEST(Handicaps, RefuseRatiosOutsideTheirRange)
     EXPECT_THROW(handicapsFor({1, 1, 1, 1, 101}), std::invalid_argument);
 }
 
+// The race reads the handicap texts back strictly: whole numbers as the odds wrote them, nothing else.
+TEST(Handicaps, ReadBackAsTheRaceReceivesThem)
+{
+    EXPECT_EQ(rules::readHandicaps(handicapsFor({10, 30, 5, 40, 15})), (rules::PerHorse{10, 30, 5, 40, 15}));
+    EXPECT_EQ(rules::readHandicaps({"0", "96", "7", "12", "1"}), (rules::PerHorse{0, 96, 7, 12, 1}));
+    EXPECT_THROW(rules::readHandicaps({"10", "30", "5 ", "40", "15"}), rules::EConvertError);
+    EXPECT_THROW(rules::readHandicaps({"10", "30", "5", "40", ""}), rules::EConvertError);
+}
+
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && LDBL_MANT_DIG == 64
 // The same computation done by the x87 unit in 80-bit extended precision.
 std::array<double, 5> x87Percentages(const rules::PerHorse& ratios)

@@ -1,4 +1,4 @@
-// The race tick's rules: strides and the finish judge.
+// The race tick's rules: strides, moves and the finish judge.
 #include "rules/Race.h"
 
 #include "reference/Strides.h"
@@ -90,6 +90,44 @@ TEST(Race, StridesUseEachHorsesOwnHandicap)
         const rules::TimeOfDay at{static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
                                   static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
         ASSERT_EQ(rules::drawStrides(state, rules::fixedClock(at)), reference::strides(state.handicap, ms));
+    }
+}
+
+// One tick draws every stride from the state's handicaps and the clock, moves all five horses, and
+// judges the new right edges: a horse already past the line can be overtaken, a tie is no win.
+TEST(Race, TickMovesEveryHorseThenJudgesTheNewPositions)
+{
+    struct Case {
+        const char* what;
+        rules::PerHorse handicaps;
+        rules::TimeOfDay at;
+        rules::PerHorse before;
+        rules::PerHorse after;
+        int winner;
+    };
+    const rules::PerHorse mixed{10, 30, 5, 40, 15};
+    const rules::PerHorse slow{96, 96, 96, 96, 96};
+    const Case cases[] = {
+        {"the first tick", mixed, {12, 34, 56, 789}, {24, 24, 24, 24, 24}, {67, 42, 57, 25, 83}, 0},
+        {"horse 3 crosses alone", mixed, {0, 0, 0, 0}, {300, 300, 280, 300, 300}, {300, 302, 361, 312, 323}, 3},
+        {"two past the line, tied", mixed, {23, 59, 59, 999}, {332, 326, 300, 200, 200}, {397, 395, 332, 213, 213}, 0},
+        {"the leader overtaken", mixed, {8, 0, 0, 0}, {24, 24, 24, 340, 360}, {46, 68, 100, 394, 362}, 4},
+        {"horse 1 a nose behind", slow, {12, 34, 56, 789}, {360, 360, 24, 24, 24}, {361, 361, 25, 24, 26}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rules::GameState state;
+        state.handicap = c.handicaps;
+        const std::uint32_t ms = rules::millisecondsSinceMidnight(c.at);
+        rules::PerHorse moved = c.before;
+        const rules::PerHorse strides = reference::strides(c.handicaps, ms);
+        for (std::size_t h = 0; h < moved.size(); ++h)
+            moved[h] += strides[h];
+        ASSERT_EQ(moved, c.after);  // the table agrees with the strides worked out apart from the game
+
+        const rules::Tick tick = rules::raceTick(state, c.before, rules::fixedClock(c.at));
+        EXPECT_EQ(tick.positions, c.after);
+        EXPECT_EQ(tick.winner, c.winner);
     }
 }
 

@@ -35,11 +35,7 @@ rules::PerHorse handicapsOf(const rules::PerHorse& ratios)
 {
     rules::GameState state;
     state.ratio = ratios;
-    const auto texts = rules::ComputeHandicaps(state);
-    rules::PerHorse handicaps{};
-    for (std::size_t h = 0; h < texts.size(); ++h)
-        handicaps[h] = rules::strToInt(texts[h]);
-    return handicaps;
+    return rules::readHandicaps(rules::ComputeHandicaps(state));
 }
 
 // With five equal handicaps, horses 2 to 5 win equally often within sampling error. Horse 1, 2 px

@@ -136,10 +136,7 @@ struct Game {
     // out apart from the game's code, so a handicap that reaches the wrong horse shows.
     int predictWinner() const
     {
-        const auto texts = rules::ComputeHandicaps(session.state);
-        rules::PerHorse handicaps{};
-        for (std::size_t h = 0; h < texts.size(); ++h)
-            handicaps[h] = rules::strToInt(texts[h]);
+        const rules::PerHorse handicaps = rules::readHandicaps(rules::ComputeHandicaps(session.state));
         rules::PerHorse positions;
         positions.fill(rules::kStartPosition);
         std::int64_t at = now;

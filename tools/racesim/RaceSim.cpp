@@ -2,7 +2,6 @@
 #include "tools/racesim/RaceSim.h"
 
 #include "rules/Clock.h"
-#include "rules/Numbers.h"
 #include "rules/Odds.h"
 #include "rules/Race.h"
 
@@ -53,9 +52,7 @@ private:
             m_state.ratio = *m_options.ratios;
         else
             rules::DrawOdds(m_state, m_clock);
-        const auto texts = rules::ComputeHandicaps(m_state);
-        for (std::size_t h = 0; h < texts.size(); ++h)
-            m_state.handicap[h] = rules::strToInt(texts[h]);
+        m_state.handicap = rules::readHandicaps(rules::ComputeHandicaps(m_state));
     }
 
     RaceOutcome race()
@@ -73,17 +70,16 @@ private:
                 const std::uint32_t late = m_stream.below(m_options.tickLatency + 1);
                 m_now = static_cast<std::uint32_t>((due + late) % kDayMilliseconds);
             }
-            const rules::PerHorse strides = rules::drawStrides(m_state, m_clock);
-            positions = rules::advance(positions, strides);
-            const rules::PerHorse edges = rules::rightEdges(positions);
-            const int winner = rules::judgeFinish(edges);
-            if (!reached && *std::max_element(edges.begin(), edges.end()) >= rules::kFinishLine) {
-                reached = true;
-                outcome.tieAtPost = winner == 0;
+            const rules::Tick step = rules::raceTick(m_state, positions, m_clock);
+            positions = step.positions;
+            if (!reached) {
+                const rules::PerHorse edges = rules::rightEdges(positions);
+                reached = *std::max_element(edges.begin(), edges.end()) >= rules::kFinishLine;
+                outcome.tieAtPost = reached && step.winner == 0;
             }
             outcome.ticks = tick;
-            if (winner != 0) {
-                outcome.winner = winner;
+            if (step.winner != 0) {
+                outcome.winner = step.winner;
                 break;
             }
         }
