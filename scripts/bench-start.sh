@@ -7,7 +7,7 @@ build=$(realpath -m "${1:-$top/build}")
 runs=${2:-7}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target program_start >/dev/null
-bench="$build/bench/program_start"
+bench="$build/tools/bench/program_start"
 
 for n in $(seq 90 140); do
   [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
