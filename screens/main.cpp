@@ -1,9 +1,8 @@
 // Gallopix: starts the game's start screen as the main window and runs until it is closed.
 #include "assets/Pictures.h"
+#include "platform/Application.h"
 #include "platform/Fonts.h"
-#include "platform/Guard.h"
 #include "platform/Sound.h"
-#include "platform/Title.h"
 #include "rules/Clock.h"
 #include "screens/Session.h"
 #include "screens/UIntro.h"
@@ -53,10 +52,9 @@ int main(int argc, char** argv)
     }
 
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
-    platform::Application app(argc > 0 ? argv[0] : nullptr);  // no command-line options, Qt's included
+    platform::Application app(argc > 0 ? argv[0] : nullptr);  // sets the title; no command-line options, Qt's included
     qInstallMessageHandler(previous);
 
-    platform::setApplicationTitle();
     platform::installScreenFonts();
     QApplication::setWindowIcon(QIcon(assets::picture(QStringLiteral("icon"))));
 

@@ -1,6 +1,7 @@
 // Guarded handlers: an error ends its handler and shows the standard error box, the silent stop shows
 // nothing, the program goes on, and deferred reports wait for their handler to finish.
 #include "fakes/RecordingDialogs.h"
+#include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/Guard.h"
 

@@ -1,6 +1,6 @@
 // The application title: the real executable's file name, cut at its first ".", every character after
 // the first in lower case, set as the application name.
-#include "platform/Guard.h"
+#include "platform/Application.h"
 #include "platform/Title.h"
 
 #include <QProcess>

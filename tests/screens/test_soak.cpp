@@ -5,7 +5,7 @@
 #include "test_bet_fixture.h"
 
 #include "platform/Fonts.h"
-#include "platform/Guard.h"
+#include "platform/Application.h"
 
 #include <QApplication>
 

@@ -2,6 +2,7 @@
 // monitor. A race's cues sound whole, in order and on time; every kind of WAV plays at its own speed;
 // the server may die and come back in mid-race; a failing cue's report leaves the race running.
 #include "fakes/RecordingDialogs.h"
+#include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
 #include "platform/Guard.h"

@@ -1,6 +1,7 @@
 // Benchmark of the cues through a real sound server: a private PulseAudio with a null sink, whose monitor
 // this program records itself. Prints the delay from playCue to the first recorded sample of the cue
 // (median and worst of 50), the CPU time a cue costs, and whether any audio work ran before the first cue.
+#include "platform/Application.h"
 #include "platform/Guard.h"
 #include "platform/Sound.h"
 #include "sound/PrivateServer.h"

@@ -1,8 +1,8 @@
 // Benchmark of the platform layer: opening and starting each default cue, and the start-up cost the
 // layer adds before the first window, as a ratio to a bare Qt window measured in the same run.
+#include "platform/Application.h"
 #include "platform/Fonts.h"
 #include "platform/Form.h"
-#include "platform/Guard.h"
 #include "platform/Sound.h"
 
 #include <QApplication>

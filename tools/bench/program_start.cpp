@@ -3,10 +3,9 @@
 //   program_start game|bare [idle-seconds]
 // Prints one line of key=value figures; scripts/bench-start.sh runs both and compares them.
 #include "assets/Pictures.h"
+#include "platform/Application.h"
 #include "platform/Fonts.h"
-#include "platform/Guard.h"
 #include "platform/Sound.h"
-#include "platform/Title.h"
 #include "rules/Clock.h"
 #include "screens/Session.h"
 #include "screens/UIntro.h"
@@ -128,7 +127,6 @@ int game(char** argv)
 {
     // As the program's main routine does, with the window watch added.
     platform::Application app(argv[0]);
-    platform::setApplicationTitle();
     platform::installScreenFonts();
     QApplication::setWindowIcon(QIcon(assets::picture(QStringLiteral("icon"))));
     const auto sound = platform::makeSystemSoundDevice();
