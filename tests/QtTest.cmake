@@ -8,6 +8,7 @@ function(gallopix_qt_tests prefix)
     add_executable(${target} ${test_source} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${target} PRIVATE GALLOPIX_TEST_PICTURES="${CMAKE_BINARY_DIR}/test-pictures")
     add_test(NAME ${prefix}.${name} COMMAND ${target})
     set_tests_properties(${prefix}.${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;GALLOPIX_CUES=${CMAKE_BINARY_DIR}/cues"

@@ -3,10 +3,10 @@
 #include "group_box_probe.h"
 #include "test_bet_fixture.h"
 
+#include "TestPictures.h"
 #include "platform/Fonts.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -56,7 +56,6 @@ private slots:
     void initTestCase()
     {
         platform::installScreenFonts();
-        QDir().mkpath(QStringLiteral("/tmp/gallopix-shots"));
     }
 
     // Layout: the window and the controls whose names break the pattern stand where the layout puts them.
@@ -432,7 +431,7 @@ private slots:
             QTest::mouseClick(game.horse(3), Qt::LeftButton);
             game.stake(1)->setText(QStringLiteral("25"));
             const QImage shot = game.bet->grab().toImage();
-            QVERIFY(shot.save(QStringLiteral("/tmp/gallopix-shots/bet_%1_players.png").arg(count)));
+            QVERIFY(shot.save(testPicturePath(QStringLiteral("bet_%1_players").arg(count))));
             QCOMPARE(shot.size(), QSize(427, 321));
             QCOMPARE(QColor(shot.pixel(5, 5)), QColor(192, 192, 192));
             QCOMPARE(QColor(shot.pixel(420, 315)), QColor(192, 192, 192));

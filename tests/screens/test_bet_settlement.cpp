@@ -2,9 +2,8 @@
 // lose everything, abandoned races, pasted stakes, and a long game with random picks and stakes.
 #include "test_bet_fixture.h"
 
+#include "TestPictures.h"
 #include "platform/Fonts.h"
-
-#include <QDir>
 
 #include <random>
 
@@ -71,8 +70,7 @@ private slots:
             expectBetweenRaces(game, s);
             QCOMPARE(game.boxes.messages, QStringList{winText(3)});
             QVERIFY(!game.session.FrmRun);  // the race screen is gone
-            QDir().mkpath(QStringLiteral("/tmp/gallopix-shots"));
-            QVERIFY(game.bet->grab().save(QStringLiteral("/tmp/gallopix-shots/bet_after_race.png")));
+            QVERIFY(game.bet->grab().save(testPicturePath(QStringLiteral("bet_after_race"))));
         });
     }
 

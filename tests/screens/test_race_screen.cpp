@@ -2,6 +2,7 @@
 // and the close that stops the race before it is settled.
 #include "screens/Urun.h"
 
+#include "TestPictures.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/RecordingSound.h"
 #include "platform/Fonts.h"
@@ -10,7 +11,6 @@
 #include "reference/Strides.h"
 #include "rules/Race.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -93,12 +93,6 @@ ExpectedRace expectedRace(const rules::PerHorse& handicaps, rules::TimeOfDay at,
         race.winner = rules::judgeFinish(rules::rightEdges(p));
     }
     return race;
-}
-
-QString shotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral("/tmp/gallopix-shots"));
-    return QStringLiteral("/tmp/gallopix-shots/%1.png").arg(name);
 }
 
 bool anyPixel(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& test)
@@ -477,7 +471,7 @@ void RaceScreenTest::screenshots()
     const QColor highlight = race.screen.palette().color(QPalette::Light);
 
     QImage ready = race.screen.grab().toImage();
-    QVERIFY(ready.save(shotPath(QStringLiteral("race_ready"))));
+    QVERIFY(ready.save(testPicturePath(QStringLiteral("race_ready"))));
     QCOMPARE(ready.size(), QSize(427, 321));
     QCOMPARE(ready.pixel(308, 53) & RGB_MASK, kMaroon);               // the track, inside lane 1
     QCOMPARE(ready.pixel(4, 300) & RGB_MASK, face.rgb() & RGB_MASK);  // the window, left of the buttons
@@ -506,7 +500,7 @@ void RaceScreenTest::screenshots()
         race.tick();
     QCOMPARE(race.visibleButtons(), QStringLiteral("BTClose"));
     QImage finished = race.screen.grab().toImage();
-    QVERIFY(finished.save(shotPath(QStringLiteral("race_finished"))));
+    QVERIFY(finished.save(testPicturePath(QStringLiteral("race_finished"))));
     const QRect winner = race.image(expected.winner)->geometry().translated(8, 8);
     QVERIFY(winner.right() >= 392);  // the winner has reached the post ...
     for (int x = 392; x <= 400; ++x)
