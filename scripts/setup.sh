@@ -10,6 +10,7 @@ packages=(
   libgtest-dev                                # the rules' tests
   fonts-liberation2                           # the screens' small sans serif
   xvfb xdotool x11-utils imagemagick openbox  # real-window tests and screenshots
+  gnuplot-nox                                 # the README's odds plot (scripts/odds.sh)
   clang libfuzzer-14-dev                      # fuzzing
   pulseaudio-utils sox                        # real-sound tests: pactl, parecord, and measuring recordings
   dbus at-spi2-core python3-pyatspi           # accessibility tests: a private session bus and AT-SPI

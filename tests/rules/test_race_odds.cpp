@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr std::uint64_t kRaces = 100'000;
@@ -79,6 +83,85 @@ TEST(RaceOdds, RisingHandicapsGiveFallingChances)
     for (std::size_t h = 1; h < shares.size(); ++h)
         EXPECT_GT(shares[h - 1] - shares[h], 0.02) << "horse " << h << ": " << shares[h - 1] << ", horse " << h + 1
                                                    << ": " << shares[h];
+}
+
+// A band's margins come from the races, whose horses are not independent: they agree with the spread
+// of the band's sums from race to race worked out directly, and a band of every horse, which wins
+// exactly one race in five, has none at all.
+TEST(RaceOdds, BandMarginsComeFromRaces)
+{
+    struct Race {
+        rules::PerHorse ratios;
+        int winner;
+    };
+    const Race races[] = {
+        {{5, 5, 40, 60, 90}, 1}, {{5, 30, 30, 30, 99}, 3}, {{12, 5, 5, 5, 70}, 5},
+        {{40, 41, 42, 43, 44}, 2}, {{5, 6, 7, 8, 9}, 4}, {{5, 5, 5, 5, 100}, 2},
+    };
+    // The tally's sums, by what each one counts.
+    racesim::Tally tally;
+    for (const Race& race : races) {
+        ++tally.races;
+        for (std::size_t h = 0; h < race.ratios.size(); ++h) {
+            const auto r = static_cast<std::size_t>(race.ratios[h]);
+            const bool won = race.winner == static_cast<int>(h) + 1;
+            tally.runners[r] += 1;
+            tally.wins[r] += won ? 1 : 0;
+            for (std::int32_t s : race.ratios) {
+                tally.runnerPairs[r][static_cast<std::size_t>(s)] += 1;
+                tally.winnerPairs[r][static_cast<std::size_t>(s)] += won ? 1 : 0;
+            }
+        }
+    }
+
+    constexpr double z = 1.959963984540054;
+    const double m = static_cast<double>(std::size(races));
+    for (const auto& [lo, hi] : {std::pair{1, 100}, std::pair{1, 10}, std::pair{30, 50}, std::pair{5, 5}}) {
+        SCOPED_TRACE(testing::Message() << "ratios " << lo << "-" << hi);
+        struct Sums {
+            double runners = 0, wins = 0, payout = 0;
+        };
+        std::vector<Sums> perRace;
+        Sums all;
+        for (const Race& race : races) {
+            Sums s;
+            for (std::size_t h = 0; h < race.ratios.size(); ++h) {
+                const int r = race.ratios[h];
+                if (r < lo || r > hi)
+                    continue;
+                const bool won = race.winner == static_cast<int>(h) + 1;
+                s.runners += 1;
+                s.wins += won ? 1 : 0;
+                s.payout += won ? r : -1;
+            }
+            perRace.push_back(s);
+            all.runners += s.runners;
+            all.wins += s.wins;
+            all.payout += s.payout;
+        }
+        const double chance = all.wins / all.runners, payout = all.payout / all.runners;
+        double chanceSquares = 0, payoutSquares = 0;
+        for (const Sums& s : perRace) {
+            chanceSquares += (s.wins - chance * s.runners) * (s.wins - chance * s.runners);
+            payoutSquares += (s.payout - payout * s.runners) * (s.payout - payout * s.runners);
+        }
+        const double scale = m / (m - 1) / (all.runners * all.runners);
+
+        const racesim::BandFigures f = racesim::band(tally, lo, hi);
+        EXPECT_DOUBLE_EQ(f.winChance, chance);
+        EXPECT_DOUBLE_EQ(f.meanPayout, payout);
+        EXPECT_NEAR(f.winChanceMargin, z * std::sqrt(chanceSquares * scale), 1e-6);
+        EXPECT_NEAR(f.meanPayoutMargin, z * std::sqrt(payoutSquares * scale), 1e-6);
+    }
+    EXPECT_NEAR(racesim::band(tally, 1, 100).winChanceMargin, 0, 1e-6);
+
+    // The same over simulated races: every horse together wins one race in five, exactly.
+    racesim::Options options;
+    options.races = 20'000;
+    const racesim::BandFigures every = racesim::band(racesim::simulate(options), 1, 100);
+    EXPECT_DOUBLE_EQ(every.winChance, 0.2);
+    EXPECT_NEAR(every.winChanceMargin, 0, 1e-6);
+    EXPECT_GT(every.meanPayoutMargin, 0);
 }
 
 // A run comes out the same however many threads share it, and another seed gives other races.

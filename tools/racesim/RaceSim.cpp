@@ -92,9 +92,13 @@ private:
         for (std::size_t h = 0; h < m_state.ratio.size(); ++h) {
             const auto ratio = static_cast<std::size_t>(m_state.ratio[h]);
             ++tally.runners[ratio];
+            for (std::int32_t other : m_state.ratio)
+                ++tally.runnerPairs[ratio][static_cast<std::size_t>(other)];
             if (outcome.winner == static_cast<int>(h) + 1) {
                 ++tally.wins[ratio];
                 ++tally.laneWins[h];
+                for (std::int32_t other : m_state.ratio)
+                    ++tally.winnerPairs[ratio][static_cast<std::size_t>(other)];
             }
         }
         tally.tiesAtPost += outcome.tieAtPost ? 1 : 0;
@@ -117,6 +121,10 @@ void Tally::add(const Tally& other)
     for (std::size_t r = 0; r < runners.size(); ++r) {
         runners[r] += other.runners[r];
         wins[r] += other.wins[r];
+        for (std::size_t s = 0; s < runners.size(); ++s) {
+            runnerPairs[r][s] += other.runnerPairs[r][s];
+            winnerPairs[r][s] += other.winnerPairs[r][s];
+        }
     }
     for (std::size_t h = 0; h < laneWins.size(); ++h)
         laneWins[h] += other.laneWins[h];
@@ -176,29 +184,63 @@ Tally simulate(const Options& options)
     return total;
 }
 
+namespace {
+
+// A race's share of a band: a weighted count of its winners (weight a per win at ratio r) less a
+// weighted count of its runners (weight b per runner). Gives the sum over races of its square.
+template <class WinWeight>
+double sumOfSquares(const Tally& tally, int lo, int hi, WinWeight a, double b)
+{
+    // A race has one winner, so a count of winners at r times one at s is the wins at r when r = s,
+    // and nothing otherwise.
+    double total = 0;
+    for (int r = lo; r <= hi; ++r) {
+        const auto i = static_cast<std::size_t>(r);
+        total += a(r) * a(r) * static_cast<double>(tally.wins[i]);
+        for (int s = lo; s <= hi; ++s) {
+            const auto j = static_cast<std::size_t>(s);
+            total -= 2 * a(r) * b * static_cast<double>(tally.winnerPairs[i][j]);
+            total += b * b * static_cast<double>(tally.runnerPairs[i][j]);
+        }
+    }
+    return std::max(0.0, total);
+}
+
+}  // namespace
+
 BandFigures band(const Tally& tally, int lo, int hi)
 {
+    lo = std::max(lo, 1);
+    hi = std::min(hi, 100);
     std::uint64_t runners = 0, wins = 0;
-    double payout = 0, payoutSquares = 0;
-    for (int r = std::max(lo, 1); r <= std::min(hi, 100); ++r) {
+    double payout = 0;
+    for (int r = lo; r <= hi; ++r) {
         const auto i = static_cast<std::size_t>(r);
         const auto n = tally.runners[i], w = tally.wins[i];
         runners += n;
         wins += w;
         payout += static_cast<double>(w) * r - static_cast<double>(n - w);
-        payoutSquares += static_cast<double>(w) * r * r + static_cast<double>(n - w);
     }
     BandFigures f;
     f.runners = runners;
     if (runners == 0)
         return f;
     const double n = static_cast<double>(runners);
-    constexpr double z = 1.959963984540054;  // two-sided 95%
     f.winChance = static_cast<double>(wins) / n;
-    f.winChanceMargin = z * std::sqrt(f.winChance * (1 - f.winChance) / n);
     f.meanPayout = payout / n;
-    const double variance = std::max(0.0, payoutSquares / n - f.meanPayout * f.meanPayout);
-    f.meanPayoutMargin = z * std::sqrt(variance / n);
+    if (tally.races < 2)
+        return f;
+
+    // Each figure F is a ratio of two sums over races, X / N; its variance is that of X_i - F N_i from
+    // race to race, times races / (races - 1), over N squared (the delta method for a ratio).
+    constexpr double z = 1.959963984540054;  // two-sided 95%
+    const double races = static_cast<double>(tally.races);
+    const double scale = races / (races - 1) / (n * n);
+    // A stake of 1 brings r + 1 back on a win at ratio r, less the stake on every runner.
+    const double winSquares = sumOfSquares(tally, lo, hi, [](int) { return 1.0; }, f.winChance);
+    const double payoutSquares = sumOfSquares(tally, lo, hi, [](int r) { return r + 1.0; }, 1 + f.meanPayout);
+    f.winChanceMargin = z * std::sqrt(winSquares * scale);
+    f.meanPayoutMargin = z * std::sqrt(payoutSquares * scale);
     return f;
 }
 

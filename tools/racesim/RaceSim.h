@@ -27,10 +27,17 @@ struct Options {
     unsigned threads = 1;                    // 0: every core
 };
 
+// Per pair of ratios (r, s): a sum over races of a count at r times a count at s in the same race.
+using RatioPairs = std::array<std::array<std::uint64_t, 101>, 101>;
+
 // What a number of races came to. Whole counts only, so tallies add up the same in any order.
 struct Tally {
     std::array<std::uint64_t, 101> runners{};  // horses that ran at each ratio (index = ratio)
     std::array<std::uint64_t, 101> wins{};     // of those, the winners
+    // The horses of one race are not independent (one winner among five), so a band's margins are
+    // worked out from races: these pairs give every band's spread from race to race.
+    RatioPairs runnerPairs{};  // runners at r times runners at s
+    RatioPairs winnerPairs{};  // winners at r times runners at s
     std::array<std::uint64_t, 5> laneWins{};   // wins of horse 1..5
     std::uint64_t races = 0;
     std::uint64_t tiesAtPost = 0;  // races without a winner on the first tick a horse reached the line
@@ -57,7 +64,10 @@ private:
 };
 
 // Win chance and mean payout of a stake of 1 (ratio on a win, -1 on a loss) over ratios lo..hi,
-// each with the half-width of its 95% confidence interval.
+// each with the half-width of its 95% confidence interval. The races are the samples: each gives the
+// band's runners, winners and payout in it, and the figures are ratios of those sums, so their margins
+// come from how the sums vary from race to race (a band that holds every horse wins exactly one race
+// in five, with no margin at all).
 struct BandFigures {
     std::uint64_t runners = 0;
     double winChance = 0;
