@@ -74,6 +74,8 @@ def check_package(deb, work):
     depends = run(["dpkg-deb", "-f", deb, "Depends"]).stdout
     check("fonts-liberation2" in depends and "libqt6widgets6" in depends,
           "it depends on the screens' font and on the libraries the program links")
+    recommends = run(["dpkg-deb", "-f", deb, "Recommends"]).stdout
+    check("qt6-wayland" in recommends, "it recommends Qt's Wayland platform plugin, for a desktop with no X server")
     desktop = os.path.join(root, "usr/share/applications/gallopix.desktop")
     validated = run(["desktop-file-validate", desktop])
     check(validated.returncode == 0 and not validated.stdout.strip(),
