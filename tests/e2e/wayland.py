@@ -193,11 +193,6 @@ def differing(a, b, area=None):
     return round(float(magick(a, b, area, "-format", "%[fx:mean*w*h]", "info:")))
 
 
-def inside(inner, outer):
-    return (inner[0] >= outer[0] and inner[1] >= outer[1] and inner[0] + inner[2] <= outer[0] + outer[2]
-            and inner[1] + inner[3] <= outer[1] + outer[3])
-
-
 class Walk:
     def __init__(self, display, desktop, pictures, program, cues, mode):
         self.display = display
@@ -418,7 +413,9 @@ def main():
         if old.endswith(".png"):
             os.remove(os.path.join(shots, old))
 
-    display = Display(shots, numbers=range(140, 190))
+    # Each mode has display numbers of its own, so the three can start side by side.
+    first = {"native": 140, "xwayland": 157, "x11": 174}[args.mode]
+    display = Display(shots, numbers=range(first, first + 17))
     desktop = walk = None
     try:
         desktop = WindowManager(display) if args.mode == "x11" else Compositor(display, args.mode == "xwayland")
