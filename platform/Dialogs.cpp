@@ -43,8 +43,26 @@ int halfScreenWidth()
     return screen ? screen->geometry().width() / 2 : 512;
 }
 
+// The window a box belongs to when its opener is not named: the screen that takes the input now.
+QWidget* currentScreen()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+// A box's frame: the caption and a close box, no minimise, maximise or help box, a fixed size.
+Qt::WindowFlags boxFrame()
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+}
+
 // Centred once its layout has its final size, just before it goes on the screen.
 class CentredDialog : public QDialog {
+public:
+    explicit CentredDialog(QWidget* opener) : QDialog(opener ? opener->window() : nullptr) {}
+
 protected:
     void showEvent(QShowEvent* event) override
     {
@@ -55,16 +73,18 @@ protected:
 
 class QtDialogs : public Dialogs {
 public:
-    void message(const QString& text) override
+    void message(const QString& text) override { messageOver(text, nullptr); }
+
+    void messageOver(const QString& text, QWidget* opener) override
     {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
             std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
             return;
         }
-        CentredDialog box;
+        CentredDialog box(opener);
         box.setObjectName(QStringLiteral("messageBox"));
         box.setWindowTitle(applicationTitle());
-        box.setWindowFlags((box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+        box.setWindowFlags(boxFrame());
         box.setModal(true);
 
         auto* label = new QLabel(&box);
@@ -117,8 +137,10 @@ public:
             std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
             return;
         }
-        QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
+        // An error may come from any handler: the box belongs to the screen the player is working in.
+        QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, currentScreen());
         box.setObjectName(QStringLiteral("errorBox"));
+        box.setWindowFlags(boxFrame());
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
@@ -142,6 +164,11 @@ void installDialogs(Dialogs* boxes)
 void ShowMessage(const QString& text)
 {
     dialogs().message(text);
+}
+
+void ShowMessage(const QString& text, QWidget* opener)
+{
+    dialogs().messageOver(text, opener);
 }
 
 QString wrapAtBlanks(const QString& text, int maxWidth, const std::function<int(const QString&)>& width)

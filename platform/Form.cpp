@@ -32,6 +32,20 @@ void Form::centreOnScreen()
     move(frame.topLeft());
 }
 
+void Form::setOpener(QWidget* opener)
+{
+    if (!opener)
+        return;
+    // An owned window is a dialog to the window system: X11 window managers read an owner
+    // (WM_TRANSIENT_FOR) only from dialogs. A frameless window stays frameless; a framed one keeps every
+    // frame hint it had, named outright, so a dialog's fewer default buttons do not replace them.
+    const Qt::WindowFlags hints = windowFlags() & ~Qt::WindowType_Mask;
+    if (hints & Qt::FramelessWindowHint)
+        setParent(opener->window(), Qt::Dialog | Qt::FramelessWindowHint);
+    else
+        setParent(opener->window(), hints | Qt::Dialog | Qt::CustomizeWindowHint);
+}
+
 void Form::ShowModal()
 {
     if (m_loop)

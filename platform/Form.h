@@ -38,6 +38,12 @@ public:
     // Moves the window to the middle of the primary screen's free area.
     void centreOnScreen();
 
+    // Gives the window the window that opens it as its owner, before it is first shown: the desktop keeps
+    // it above its owner (a click on the owner leaves it on top and with the keyboard) and, where the game
+    // cannot place its own windows, places it over its owner. The frame keeps the buttons it had.
+    // A null opener leaves the window on its own.
+    void setOpener(QWidget* opener);
+
 protected:
     // The screen's events, run guarded. FormShow runs before the window is on the screen.
     virtual void FormShow() {}
@@ -57,17 +63,18 @@ private:
     bool m_centreOnShow = false;   // a modal showing centres the window once FormShow has run
 };
 
-// Creates a window with no owner through create, points ref at it, runs show (which shows it modally)
-// and frees it when show returns, also when show ends by an error. ref is then cleared, so no
-// reference outlives its window.
+// Creates a window through create, owned by opener (see Form::setOpener), points ref at it, runs show
+// (which shows it modally) and frees it when show returns, also when show ends by an error. ref is then
+// cleared, so no reference outlives its window.
 template <class Window, class Create, class Show>
-void createShowFree(Window*& ref, Create&& create, Show&& show)
+void createShowFree(QWidget* opener, Window*& ref, Create&& create, Show&& show)
 {
     struct Release {
         Window*& ref;
         ~Release() { ref = nullptr; }
     };
     std::unique_ptr<Window> window(create());
+    window->setOpener(opener);
     ref = window.get();
     Release release{ref};
     show(*window);

@@ -91,8 +91,10 @@ void TFrmIntro::FormShow()
 void TFrmIntro::Button1Click()
 {
     Button1->hide();
+    // The menu has no owner: this screen opens it before it is itself on the screen, and shows only
+    // after the menu has closed.
     platform::createShowFree(
-        m_session.FrmMenu, [this] { return new TFrmMenu(m_session); }, [](TFrmMenu& menu) { menu.ShowModal(); });
+        nullptr, m_session.FrmMenu, [this] { return new TFrmMenu(m_session); }, [](TFrmMenu& menu) { menu.ShowModal(); });
 }
 
 void TFrmIntro::Button2Click()

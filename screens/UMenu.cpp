@@ -200,13 +200,13 @@ void TFrmMenu::FormClose()
 void TFrmMenu::BTGoClick()
 {
     platform::createShowFree(
-        m_session.FrmUser, [this] { return new TFrmUser(m_session); }, [](TFrmUser& user) { user.ShowModal(); });
+        this, m_session.FrmUser, [this] { return new TFrmUser(m_session); }, [](TFrmUser& user) { user.ShowModal(); });
 }
 
 void TFrmMenu::BtAboutClick()
 {
-    platform::ShowMessage(helpText());
-    platform::ShowMessage(creditsText());
+    platform::ShowMessage(helpText(), this);
+    platform::ShowMessage(creditsText(), this);
 }
 
 void TFrmMenu::BtCloseClick()

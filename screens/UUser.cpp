@@ -144,7 +144,7 @@ void TFrmUser::RadioGroup1Click()
 void TFrmUser::BtGoClick()
 {
     platform::createShowFree(
-        m_session.FrmBet, [this] { return new TFrmBet(m_session); },
+        this, m_session.FrmBet, [this] { return new TFrmBet(m_session); },
         [this](TFrmBet& bet) {
             bet.ShowForPlayers(m_edits[0]->text(), m_edits[1]->text(), m_edits[2]->text(), m_edits[3]->text(),
                                m_session.state.playerCount);

@@ -317,7 +317,7 @@ void TFrmBet::EditChange(int number)
     if (number < 1 || number > kBoxes)
         return;
     if (m_session.state.money[static_cast<std::size_t>(number - 1)] == 0)
-        platform::ShowMessage(playerName(number) + QLatin1String(rules::kOutOfMoneySuffix));
+        platform::ShowMessage(playerName(number) + QLatin1String(rules::kOutOfMoneySuffix), this);
 }
 
 void TFrmBet::BtGoClick()
@@ -328,13 +328,13 @@ void TFrmBet::BtGoClick()
 
     const rules::StakeCheck check = rules::CheckStakes(m_session.state, stakes);
     if (check.player != 0) {
-        platform::ShowMessage(playerName(check.player) + QLatin1String(check.suffix()));
+        platform::ShowMessage(playerName(check.player) + QLatin1String(check.suffix()), this);
         platform::Abort();
     }
 
     const auto handicaps = rules::ComputeHandicaps(m_session.state);
     platform::createShowFree(
-        m_session.FrmRun, [this] { return new TFrmRun(m_session); },
+        this, m_session.FrmRun, [this] { return new TFrmRun(m_session); },
         [&](TFrmRun& race) {
             connect(&race, &TFrmRun::settled, this,
                     [this](const rules::Settlement& result) { platform::guarded([&] { ShowSettlement(result); }); });
@@ -353,7 +353,7 @@ void TFrmBet::ShowSettlement(const rules::Settlement& result)
     ui.BTClose->setText(QStringLiteral("Close"));
     showRatios();
     if (result.gameWinner >= 1 && result.gameWinner <= kBoxes)
-        platform::ShowMessage(playerName(result.gameWinner) + QLatin1String(rules::kGameWinSuffix));
+        platform::ShowMessage(playerName(result.gameWinner) + QLatin1String(rules::kGameWinSuffix), this);
     showMoney();
     for (QRadioButton* horse : ui.RadioButton)
         uncheck(horse);

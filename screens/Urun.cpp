@@ -369,7 +369,7 @@ void TFrmRun::Timer1Timer()
     PlayVictory();
     m_ui->Timer1->setEnabled(false);
     m_ui->raceWinner = winner;  // finished from here on, even if the window closes while the message is up
-    platform::ShowMessage(QString::fromStdString(rules::winMessage(winner)));
+    platform::ShowMessage(QString::fromStdString(rules::winMessage(winner)), this);
     m_ui->BTClose->show();
     hideLeavingFocus(m_ui->Btpush);
     m_session.state.winner = winner;

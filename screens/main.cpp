@@ -1,6 +1,7 @@
 // Gallopix: starts the game's start screen as the main window and runs until it is closed.
 #include "assets/Pictures.h"
 #include "platform/Application.h"
+#include "platform/DisplayError.h"
 #include "platform/Fonts.h"
 #include "platform/Sound.h"
 #include "rules/Clock.h"
@@ -12,6 +13,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -29,16 +32,31 @@ bool displayAvailable()
 #endif
 }
 
-// While the application starts, a fatal Qt message (no display can be opened) ends the program
-// with one clear line and a failure status instead of an abort and a core dump.
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// What Qt says while the application starts, held back until it is known whether a display opened.
+std::vector<std::string> g_startupSaid;
+
+// While the application starts, a fatal Qt message (no display can be opened) ends the program with
+// one clear line naming what is missing and a failure status, instead of Qt's advice, an abort and a
+// core dump. Qt's own lines follow it only when its plugin diagnostics were asked for.
 void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr, "gallopix: cannot open a display; start it from a desktop session\n");
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
+    g_startupSaid.push_back(message.toLocal8Bit().toStdString());
+    if (type != QtFatalMsg)
+        return;
+    const platform::DisplayAttempt attempt{environment("DISPLAY"), environment("WAYLAND_DISPLAY"),
+                                           environment("QT_QPA_PLATFORM"), g_startupSaid};
+    std::fprintf(stderr, "%s\n", platform::displayFailureLine(attempt).c_str());
+    if (!environment("QT_DEBUG_PLUGINS").empty())
+        for (const std::string& line : g_startupSaid)
+            std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 }  // namespace
@@ -54,6 +72,9 @@ int main(int argc, char** argv)
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     platform::Application app(argc > 0 ? argv[0] : nullptr);  // sets the title; no command-line options, Qt's included
     qInstallMessageHandler(previous);
+    for (const std::string& line : g_startupSaid)  // the display opened: Qt's start-up notes go out as usual
+        std::fprintf(stderr, "%s\n", line.c_str());
+    g_startupSaid.clear();
 
     platform::installScreenFonts();
     QApplication::setWindowIcon(QIcon(assets::picture(QStringLiteral("icon"))));

@@ -6,10 +6,12 @@
 2. apt installs the package. Started as the desktop entry says, the game shows its full-screen menu;
    its help boxes are captioned "gallopix", the title the program takes from its file name, as in the
    build folder; Exit, the thank-you screen and Close end it with status 0.
-3. Started by name from a terminal in an empty folder, the game runs in its data folder and a whole
+3. On a Wayland desktop the launcher runs the game through the X server when there is one, on Wayland
+   when there is none, and keeps a platform the player names (seen in the line said when neither answers).
+4. Started by name from a terminal in an empty folder, the game runs in its data folder and a whole
    race plays with its cues found: the box that comes up is the win message, not an error box.
-4. Started from a folder that holds a cue of the player's own, the game runs in that folder.
-5. The package, and whatever apt installed with it, is purged, also when a step fails.
+5. Started from a folder that holds a cue of the player's own, the game runs in that folder.
+6. The package, and whatever apt installed with it, is purged, also when a step fails.
 
 Needs root (apt). Exit status: 0 passed, 1 failed, 77 skipped (a tool missing, or not root; with CI
 set, those fail instead).
@@ -74,6 +76,8 @@ def check_package(deb, work):
     depends = run(["dpkg-deb", "-f", deb, "Depends"]).stdout
     check("fonts-liberation2" in depends and "libqt6widgets6" in depends,
           "it depends on the screens' font and on the libraries the program links")
+    recommends = run(["dpkg-deb", "-f", deb, "Recommends"]).stdout
+    check("qt6-wayland" in recommends, "it recommends Qt's Wayland platform plugin, for a desktop with no X server")
     desktop = os.path.join(root, "usr/share/applications/gallopix.desktop")
     validated = run(["desktop-file-validate", desktop])
     check(validated.returncode == 0 and not validated.stdout.strip(),
@@ -219,6 +223,27 @@ APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=300", "-o", "Dpkg::Use-
 APT_ENV = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
 
 
+def launcher_chooses_the_platform():
+    """On a Wayland desktop the launcher runs the game through the desktop's X server when there is one,
+    on Wayland when there is none, and keeps a platform the player names; the game's one line on a display
+    that does not answer shows which it tried."""
+    base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    cases = (
+        ("Wayland and X", dict(base, WAYLAND_DISPLAY="gallopix-none", DISPLAY=":1999"), 'at DISPLAY ":1999"',
+         ("Wayland",)),
+        ("Wayland alone", dict(base, WAYLAND_DISPLAY="gallopix-none"), 'at WAYLAND_DISPLAY "gallopix-none"',
+         ("X server", "DISPLAY is unset")),
+        ("Wayland chosen", dict(base, WAYLAND_DISPLAY="gallopix-none", DISPLAY=":1999", QT_QPA_PLATFORM="wayland"),
+         'at WAYLAND_DISPLAY "gallopix-none"', ("X server", "DISPLAY is unset")),
+    )
+    with tempfile.TemporaryDirectory() as folder:
+        for name, env, tried, untried in cases:
+            done = run([LAUNCHER], cwd=folder, env=dict(env, XDG_RUNTIME_DIR=folder), timeout=60)
+            said = [line for line in done.stderr.splitlines() if line.startswith("gallopix:")]
+            check(done.returncode == 1 and len(said) == 1 and tried in said[0] and not any(u in said[0] for u in untried),
+                  f"{name}: the launcher's game tries {tried} alone ({said})")
+
+
 def install_and_play(deb, shots):
     before = installed_packages()
     if any(name.split(":")[0] == PACKAGE for name in before):
@@ -226,6 +251,7 @@ def install_and_play(deb, shots):
     try:
         done = run(APT + ["install", "--no-install-recommends", os.path.abspath(deb)], env=APT_ENV, timeout=900)
         check(done.returncode == 0, "apt installed the package")
+        launcher_chooses_the_platform()
         play_installed(shots)
     finally:
         added = sorted(installed_packages() - before)

@@ -78,6 +78,8 @@ private slots:
     void enterAndEscape_data();
     void enterAndEscape();
     void createShowFreeFreesAlsoOnError();
+    void anOwnedScreenStaysOverItsOpener_data();
+    void anOwnedScreenStaysOverItsOpener();
     // Last: once the application's loop has been quit, Qt starts no further event loop in this process.
     void programEndRunsTheCloseEventOnce() { closeWays(2); }
 };
@@ -240,7 +242,7 @@ void FormTest::enterAndEscape()
 void FormTest::createShowFreeFreesAlsoOnError()
 {
     Screen* ref = nullptr;
-    platform::createShowFree(ref, [] { return new Screen; }, [&](Screen& s) {
+    platform::createShowFree(nullptr, ref, [] { return new Screen; }, [&](Screen& s) {
         QCOMPARE(ref, &s);
         QVERIFY(!s.parent());
         QTimer::singleShot(0, &s, [&s] { s.Close(); });
@@ -251,13 +253,59 @@ void FormTest::createShowFreeFreesAlsoOnError()
 
     bool thrown = false;
     try {
-        platform::createShowFree(ref, [] { return new Screen; }, [](Screen&) { throw std::runtime_error("set-up failed"); });
+        platform::createShowFree(nullptr, ref, [] { return new Screen; },
+                                 [](Screen&) { throw std::runtime_error("set-up failed"); });
     } catch (const std::runtime_error&) {
         thrown = true;
     }
     QVERIFY(thrown);
     QCOMPARE(Screen::destroyed, 2);
     QCOMPARE(ref, nullptr);
+}
+
+// Rule: a screen opened by another is owned by it while it shows (the window system keeps it above its
+// opener): a dialog to the window system, framed or frameless as before, with the same frame buttons; it
+// is freed with its showing, and the opener lives on.
+void FormTest::anOwnedScreenStaysOverItsOpener_data()
+{
+    QTest::addColumn<bool>("frameless");
+    QTest::newRow("framed") << false;
+    QTest::newRow("frameless, as the race screen asks for it") << true;
+}
+
+void FormTest::anOwnedScreenStaysOverItsOpener()
+{
+    QFETCH(bool, frameless);
+    Screen opener;
+    opener.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&opener));
+    Screen* ref = nullptr;
+    Qt::WindowFlags alone;
+    QWindow* ownerSeen = nullptr;
+    Qt::WindowFlags ownedFlags;
+    platform::createShowFree(&opener, ref, [&] {
+        auto* made = new Screen;
+        if (frameless)
+            made->setWindowFlag(Qt::FramelessWindowHint);
+        alone = made->windowFlags();
+        return made;
+    }, [&](Screen& s) {
+        QTimer::singleShot(0, &s, [&] {
+            ownerSeen = s.windowHandle() ? s.windowHandle()->transientParent() : nullptr;
+            ownedFlags = s.windowFlags();
+            s.Close();
+        });
+        s.ShowModal();
+    });
+    QCOMPARE(ownerSeen, opener.windowHandle());
+    QCOMPARE(ownedFlags & Qt::WindowType_Mask, Qt::Dialog);
+    QCOMPARE(bool(ownedFlags & Qt::FramelessWindowHint), frameless);
+    const Qt::WindowFlags buttons = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    if (!frameless)
+        QCOMPARE(ownedFlags & buttons, alone & buttons);
+    QCOMPARE(Screen::destroyed, 1);
+    QVERIFY(opener.findChildren<Screen*>().isEmpty());
 }
 
 QTEST_MAIN(FormTest)

@@ -165,6 +165,7 @@ private slots:
             game.boxes.clear();
             QVERIFY(game.runRace().finished);
             QCOMPARE(game.boxes.messages, (QStringList{winText(1), "Ann" + kOutOfMoney, "Bob" + kOutOfMoney}));
+            QCOMPARE(game.boxes.openers, (QStringList{"FrmRun", "FrmBet", "FrmBet"}));  // each over its screen
             QCOMPARE(seen, (QStringList{"0/0 0/50", "0/0 0/0"}));
             QCOMPARE(s.money, (rules::PerPlayer{0, 0, 100, 50}));
             expectBetweenRaces(game, s);

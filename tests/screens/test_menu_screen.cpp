@@ -151,6 +151,7 @@ private slots:
         m_dialogs.whileOpen = nullptr;
 
         QCOMPARE(m_dialogs.messages, (QStringList{help, screens::creditsText()}));
+        QCOMPARE(m_dialogs.openers, (QStringList{"FrmMenu", "FrmMenu"}));  // both boxes belong to the menu
         QCOMPARE(seenWhileOpen.first(), help);  // while the help box is up, no credits yet
         const QString credits = screens::creditsText();
         QVERIFY(credits.startsWith(QString(15, u' ')) && credits.contains(QStringLiteral("Mr. Wendle")));

@@ -252,6 +252,7 @@ void RaceScreenTest::raceRunsToItsFinish()
         }
         const QString message = QStringLiteral("   Horse%1 WIN   ").arg(expected.winner);
         QCOMPARE(race.boxes.messages, QStringList{message});
+        QCOMPARE(race.boxes.openers, QStringList{"FrmRun"});  // the win box belongs to the race screen
         QCOMPARE(atWinMessage, (QStringList{"move.wav+victory.wav", "timer off", "Btpush", QString::number(loser)}));
         QCOMPARE(race.visibleButtons(), QStringLiteral("BTClose"));
         QVERIFY(!race.timer()->isEnabled());

@@ -1,0 +1,445 @@
+#!/usr/bin/env python3
+"""Every screen and box stays over the window that opened it: on Wayland, through XWayland and under X11.
+
+--mode native: a private weston nested in a private Xvfb runs the real program on Wayland; xdotool on the
+Xvfb is weston's keyboard and pointer, and weston's screenshooter takes the pictures. --mode xwayland: the
+same weston with its own X server, and the program on that. --mode x11: the program in a private Xvfb
+under openbox, pictures from ImageMagick.
+
+For the help box, the player set-up screen, the betting screen, the race screen and the win box in turn:
+a click on the menu's black area leaves the open window on top and unchanged, and Enter still reaches it.
+On an X server each of them carries WM_TRANSIENT_FOR naming the window that opened it (xprop). Over the
+menu the pointer is the arrow once the set-up screen has appeared (weston draws the pointer into its
+pictures). The win box lies within the race screen where the desktop places a box over its owner (openbox
+does; weston 10 places every window, owned or not, at a spot of its own, so there it is only reported).
+
+Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing here).
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from real_window import SCREEN_H, SCREEN_W, Display, Failure, missing_status, missing_tools, stop  # noqa: E402
+
+BLACK = (40, SCREEN_H - 60)   # a point of the menu's black area that no screen covers
+REST = (8, SCREEN_H - 8)      # where the pointer waits while a picture is taken
+WESTON_INI = """[core]
+idle-time=0
+
+[shell]
+panel-position=none
+background-color=0xff204060
+animation=none
+startup-animation=none
+close-animation=none
+focus-animation=none
+
+[input-method]
+path=
+"""
+
+
+class Compositor:
+    """weston nested in the display's Xvfb, with its own runtime folder; with xwayland, its X server too."""
+
+    draws_pointer = True         # weston's pictures show the pointer
+    places_over_owner = False    # weston 10 places every window at a spot of its own
+
+    def __init__(self, display, xwayland):
+        self.display = display
+        self.native = not xwayland
+        self.folder = tempfile.mkdtemp(prefix="gallopix-weston-")
+        self.runtime = os.path.join(self.folder, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        config = os.path.join(self.folder, "weston.ini")
+        with open(config, "w") as ini:
+            ini.write(WESTON_INI)
+        self.socket = f"gallopix-{os.getpid()}"
+        self.log = os.path.join(self.folder, "weston.log")
+        command = ["weston", "--backend=x11-backend.so", "--use-pixman", f"--width={SCREEN_W}",
+                   f"--height={SCREEN_H}", f"--socket={self.socket}", "--debug", f"--config={config}",
+                   f"--log={self.log}"]
+        if xwayland:
+            command.append("--xwayland")
+        self.process = subprocess.Popen(command, env=dict(display.env, XDG_RUNTIME_DIR=self.runtime),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.x_display = None
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline and self.process.poll() is None:
+            said = open(self.log).read() if os.path.exists(self.log) else ""
+            ready = os.path.exists(os.path.join(self.runtime, self.socket)) and "launching" in said
+            if xwayland:
+                found = re.search(r"xserver listening on display (:\d+)", said)
+                self.x_display = found.group(1) if found else None
+                ready = ready and self.x_display is not None
+            if ready:
+                time.sleep(0.5)  # the desktop shell draws the background
+                return
+            time.sleep(0.05)
+        raise Failure("weston did not start: " + (open(self.log).read()[-2000:] if os.path.exists(self.log) else ""))
+
+    def game_environment(self):
+        env = {k: v for k, v in self.display.env.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        if self.native:
+            env.update(WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland")
+        else:
+            env.update(DISPLAY=self.x_display, QT_QPA_PLATFORM="xcb")
+        return env
+
+    def x_environment(self):
+        """Where xprop and xdotool find the program's X windows (None natively: there are none)."""
+        return None if self.native else dict(self.display.env, DISPLAY=self.x_display)
+
+    def picture(self, path):
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(["weston-screenshooter"], cwd=folder, timeout=20, capture_output=True,
+                           env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket))
+            made = [f for f in os.listdir(folder) if f.endswith(".png")]
+            if not made:
+                raise Failure("weston-screenshooter wrote no picture")
+            shutil.move(os.path.join(folder, made[0]), path)
+
+    def close(self):
+        stop(self.process)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class WindowManager:
+    """openbox on the display's Xvfb: the program straight on X11."""
+
+    draws_pointer = False        # an X server's pictures leave the pointer out
+    places_over_owner = True     # the game centres its windows, and openbox keeps them where it says
+
+    def __init__(self, display):
+        self.display = display
+        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=display.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if "_NET_SUPPORTING_WM_CHECK" in display.run("xprop", "-root", check=False):
+                return
+            time.sleep(0.05)
+        raise Failure("openbox did not start")
+
+    def game_environment(self):
+        return dict(self.display.env)
+
+    def x_environment(self):
+        return dict(self.display.env)
+
+    def picture(self, path):
+        self.display.run("import", "-window", "root", path)
+
+    def close(self):
+        stop(self.process)
+
+
+class Pictures:
+    """Pictures of the whole screen, numbered in the shots folder, and comparisons through ImageMagick."""
+
+    def __init__(self, desktop, shots):
+        self.desktop = desktop
+        self.shots = shots
+        self.step = 0
+
+    def take(self, name):
+        self.step += 1
+        path = os.path.join(self.shots, f"{self.step:02d}-{name}.png")
+        self.desktop.picture(path)
+        return path
+
+    @staticmethod
+    def changed(a, b, area=None):
+        """The rectangle (x, y, w, h) holding every pixel that differs between two pictures (within area,
+        given in the same form), or None when they are the same there."""
+        if differing(a, b, area) == 0:
+            return None
+        # A black border keeps the trimmed box honest when a corner pixel differs too.
+        found = re.match(r"(\d+)x(\d+)\+(\d+)\+(\d+)",
+                         magick(a, b, area, "-bordercolor", "black", "-border", "1", "-format", "%@", "info:"))
+        if not found:
+            raise Failure(f"cannot compare {a} and {b}")
+        w, h, x, y = (int(v) for v in found.groups())
+        x, y = x - 1, y - 1
+        if area:
+            x, y = x + area[0], y + area[1]
+        return (x, y, w, h)
+
+
+def magick(a, b, area, *tail):
+    """Runs ImageMagick on the black-and-white picture of where a and b differ (within area). Colours
+    alone count: weston's pictures carry an alpha channel that varies from one picture to the next where a
+    frame's shadow falls on nothing."""
+    crop = ["-alpha", "off"] + (["-crop", "{2}x{3}+{0}+{1}".format(*area), "+repage"] if area else [])
+    done = subprocess.run(["convert", "(", a, *crop, ")", "(", b, *crop, ")", "-compose", "difference",
+                           "-composite", "-colorspace", "gray", "-threshold", "0", *tail],
+                          capture_output=True, text=True, timeout=30)
+    if done.returncode != 0:
+        raise Failure(f"cannot compare {a} and {b}: {done.stderr.strip()}")
+    return done.stdout.strip()
+
+
+def differing(a, b, area=None):
+    """How many pixels differ between two pictures (within area)."""
+    return round(float(magick(a, b, area, "-format", "%[fx:mean*w*h]", "info:")))
+
+
+class Walk:
+    def __init__(self, display, desktop, pictures, program, cues, mode):
+        self.display = display
+        self.desktop = desktop
+        self.pictures = pictures
+        self.mode = {"native": "natively on Wayland", "xwayland": "through XWayland", "x11": "under X11"}[mode]
+        self.folder = tempfile.mkdtemp(prefix="gallopix-owners-")
+        for cue in ("happy.wav", "move.wav", "victory.wav"):
+            if os.path.exists(os.path.join(cues, cue)):
+                shutil.copy(os.path.join(cues, cue), self.folder)
+        self.log = open(os.path.join(pictures.shots, "program-output.txt"), "w")
+        self.process = subprocess.Popen([program], cwd=self.folder, env=desktop.game_environment(),
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.x_env = desktop.x_environment()
+        self.x_windows = set()
+
+    def finish(self):
+        if self.process.poll() is None:
+            stop(self.process)
+        self.log.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def point(self, at):
+        self.display.run("xdotool", "mousemove", "--sync", str(at[0]), str(at[1]))
+
+    def click(self, at):
+        self.point(at)
+        self.display.run("xdotool", "click", "1")
+        time.sleep(0.1)
+        self.point(REST)
+
+    def key(self, name):
+        self.display.key(name)
+
+    def x_run(self, *args):
+        return subprocess.run(list(args), env=self.x_env, capture_output=True, text=True, timeout=20).stdout
+
+    def owned_by(self, what, owner):
+        """On an X server: the program's one new window carries WM_TRANSIENT_FOR naming owner (None: it
+        must carry none). Gives the new window's id; natively, None."""
+        if self.x_env is None:
+            return None
+        shown = set(self.x_run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)).split())
+        new = shown - self.x_windows
+        self.x_windows = shown
+        if len(new) != 1:
+            raise Failure(f"expected one new window for the {what} {self.mode}, found {sorted(new)}")
+        wid = new.pop()
+        said = self.x_run("xprop", "-id", wid, "WM_TRANSIENT_FOR")
+        found = re.search(r"window id # (0x[0-9a-f]+)", said)
+        named = int(found.group(1), 16) if found else None
+        wanted = int(owner) if owner else None
+        if named != wanted:
+            raise Failure(f"the {what} carries WM_TRANSIENT_FOR {said.strip()!r}, not its opener {owner} {self.mode}")
+        if owner:
+            print(f"ok: the {what} carries WM_TRANSIENT_FOR its opener ({hex(wanted)}) {self.mode}")
+        return wid
+
+    def forget(self, wid):
+        self.x_windows.discard(wid)
+
+    def settled(self, name, differs_from, timeout=20.0):
+        """Waits until the picture differs from differs_from and then holds still; gives its path."""
+        deadline = time.monotonic() + timeout
+        last = None
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise Failure(f"the program ended (status {self.process.returncode}) waiting for {name}")
+            shot = self.pictures.take(name)
+            if differing(shot, differs_from) > 0:
+                if last is not None and differing(shot, last) == 0:
+                    os.remove(last)
+                    return shot
+                if last is not None:
+                    os.remove(last)
+                last = shot
+            else:
+                os.remove(shot)
+            time.sleep(0.2)
+        raise Failure(f"{name} did not come up {self.mode}")
+
+    def stays_on_top(self, what, before, area):
+        """A click on the menu's black area leaves the window in area on top and unchanged."""
+        self.click(BLACK)
+        time.sleep(0.6)
+        after = self.pictures.take(what.replace(" ", "-") + "-after-click")
+        changed = differing(before, after, area)
+        if changed > area[2] * area[3] // 50:  # a text cursor may blink; a window beneath changes it all
+            raise Failure(f"a click on the menu changed {changed} pixels of the {what} {self.mode} "
+                          f"({before} against {after})")
+        print(f"ok: the {what} stays on top {self.mode} after a click on the menu ({changed} pixels changed)")
+        return after
+
+    def enter_reaches(self, what, before, area, timeout=10.0):
+        """Enter changes what the window in area shows (it reached the window)."""
+        self.key("Return")
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.3)
+            shot = self.pictures.take(what.replace(" ", "-") + "-after-enter")
+            if differing(before, shot, area) > 0:
+                print(f"ok: Enter reaches the {what} {self.mode}")
+                return
+            os.remove(shot)
+        raise Failure(f"Enter did not reach the {what} {self.mode}")
+
+    def play(self):
+        self.point(REST)
+        desktop = self.pictures.take("desktop")
+        self.settled("menu", desktop)
+        menu_id = self.owned_by("main menu", None)
+        time.sleep(1.0)  # weston hands the keyboard to a new window a moment after it maps
+        menu = self.pictures.take("menu")
+
+        # The help box, and the credits box after it.
+        self.key("F1")
+        help_shot = self.settled("help-box", menu)
+        help_id = self.owned_by("help box", menu_id)
+        help_area = Pictures.changed(menu, help_shot)
+        help_shot = self.stays_on_top("help box", help_shot, help_area)
+        self.enter_reaches("help box", help_shot, help_area)
+        self.forget(help_id)
+        time.sleep(1.0)
+        credits_shot = self.settled("credits-box", help_shot)
+        self.forget(self.owned_by("credits box", menu_id))
+        self.key("Return")
+        time.sleep(1.0)
+        if differing(self.settled("menu-again", credits_shot), menu) > 0:
+            raise Failure(f"the menu is not as it was after the help and credits boxes {self.mode}")
+
+        # The player set-up screen, opened by Enter (a click would leave the menu's Go looking pressed
+        # beneath a window placed away from it): "1 Player" chosen, then Enter presses Go.
+        self.key("Return")
+        user_shot = self.settled("player-set-up", menu)
+        user_id = self.owned_by("player set-up screen", menu_id)
+        user = Pictures.changed(menu, user_shot)
+        if user[2:] != (231, 217):
+            raise Failure(f"the player set-up screen is {user[2]}x{user[3]}, not 231x217 {self.mode}")
+        time.sleep(1.0)
+        self.click((user[0] + 14 + 8 + 10, user[1] + 8 + 18 + 8))  # "1 Player"
+        self.point((user[0] + 79 + 60, user[1] + 72 + 11))          # over Player 1's name: the text cursor
+        time.sleep(0.3)
+        self.point(REST)
+        time.sleep(0.5)
+        user_shot = self.pictures.take("one-player")
+        if self.desktop.draws_pointer:
+            arrow = differing(menu, user_shot, (0, REST[1] - 40, 60, SCREEN_H - REST[1] + 40))
+            if arrow:
+                raise Failure(f"over the menu the pointer is no longer the arrow {self.mode} ({arrow} pixels differ)")
+            print(f"ok: over the menu the pointer is the arrow {self.mode}")
+        user_shot = self.stays_on_top("player set-up screen", user_shot, user)
+        self.enter_reaches("player set-up screen", user_shot, user)
+        bet_shot = self.settled("betting", user_shot)
+        bet_id = self.owned_by("betting screen", user_id)
+        bet = Pictures.changed(user_shot, bet_shot)
+        time.sleep(1.0)
+
+        # The betting screen: Enter presses Go, which opens the race screen.
+        bet_shot = self.stays_on_top("betting screen", self.pictures.take("betting"), bet)
+        self.enter_reaches("betting screen", bet_shot, bet)
+        race_shot = self.settled("race", bet_shot)
+        race_id = self.owned_by("race screen", bet_id)
+        race = Pictures.changed(bet_shot, race_shot)
+        time.sleep(1.0)
+
+        # The race screen: Enter presses Go and the race runs to its win box.
+        race_shot = self.stays_on_top("race screen", self.pictures.take("race"), race)
+        self.enter_reaches("race screen", race_shot, race)
+        won = self.race_end(race)
+        self.owned_by("win box", race_id)
+        box_shot = self.stays_on_top("win box", won, race)
+        self.key("Return")
+        time.sleep(1.0)
+        answered = self.settled("win-box-answered", box_shot)
+        # Where the box stood shows in what changed when it went; the race screen changes too (its Go
+        # becomes Back), so a box within the race screen changes nothing outside it.
+        outside = differing(box_shot, answered) - differing(box_shot, answered, race)
+        where = Pictures.changed(box_shot, answered)
+        if outside == 0:
+            print(f"ok: the win box lies within the race screen {race} {self.mode}")
+        elif self.desktop.places_over_owner:
+            raise Failure(f"the win box is not within the race screen {race} {self.mode}: {outside} pixels "
+                          f"outside it changed when it closed (within {where})")
+        else:
+            print(f"note: the compositor put the win box outside the race screen {race} {self.mode} "
+                  f"({outside} pixels outside it changed when it closed, within {where})")
+
+    def race_end(self, race, timeout=150.0):
+        """Waits until the race screen holds still for longer than a tick: the win box is up."""
+        deadline = time.monotonic() + timeout
+        last = self.pictures.take("race-running")
+        while time.monotonic() < deadline:
+            time.sleep(1.2)
+            shot = self.pictures.take("race-running")
+            if differing(last, shot, race) == 0:
+                print(f"ok: the race finished {self.mode}")
+                return shot
+            os.remove(last)
+            last = shot
+        raise Failure(f"the race did not finish {self.mode}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--cues", required=True, help="folder holding happy.wav, move.wav, victory.wav")
+    parser.add_argument("--shots", required=True, help="folder for the pictures of each step")
+    parser.add_argument("--mode", choices=("native", "xwayland", "x11"), required=True)
+    args = parser.parse_args()
+    tools = {"native": ("weston", "weston-screenshooter"), "xwayland": ("weston", "weston-screenshooter", "Xwayland",
+             "xprop"), "x11": ("openbox", "xprop", "import")}[args.mode]
+    status = missing_status(missing_tools(("Xvfb", "xdotool", "convert", "compare") + tools))
+    if status is not None:
+        return status
+    shots = os.path.join(args.shots, args.mode)
+    os.makedirs(shots, exist_ok=True)
+    for old in os.listdir(shots):
+        if old.endswith(".png"):
+            os.remove(os.path.join(shots, old))
+
+    # Each mode has display numbers of its own, so the three can start side by side.
+    first = {"native": 140, "xwayland": 157, "x11": 174}[args.mode]
+    display = Display(shots, numbers=range(first, first + 17))
+    desktop = walk = None
+    try:
+        desktop = WindowManager(display) if args.mode == "x11" else Compositor(display, args.mode == "xwayland")
+        walk = Walk(display, desktop, Pictures(desktop, shots), os.path.abspath(args.program),
+                    os.path.abspath(args.cues), args.mode)
+        walk.play()
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        if walk:
+            walk.finish()
+            with open(os.path.join(shots, "program-output.txt")) as log:
+                output = log.read().strip()
+            if output:
+                print("program output:\n" + output)
+        return 1
+    finally:
+        if walk:
+            walk.finish()
+        if desktop:
+            desktop.close()
+        display.close()
+    print(f"pictures in {shots}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
