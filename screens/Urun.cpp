@@ -194,6 +194,9 @@ struct TFrmRun::Controls : QObject {
 
     int raceWinner = 0;    // the horse that won this race, 0 until one has
     bool closing = false;  // the close has begun: no tick and no button may start the race again
+
+    platform::SpokenNotice* notice = nullptr;  // the race's progress and Pause, said aloud
+    int ticksRun = 0;                          // ticks of this race so far
 };
 
 TFrmRun::TFrmRun(Session& session) : m_session(session), m_ui(new Controls(this, session.sound))
@@ -269,6 +272,9 @@ TFrmRun::TFrmRun(Session& session) : m_session(session), m_ui(new Controls(this,
     platform::on(m_ui->Btpush, &QPushButton::clicked, this, [this] { BtpushClick(); });
     platform::on(m_ui->BTClose, &QPushButton::clicked, this, [this] { BtCloseClick(); });
     platform::on(m_ui->Timer1, &platform::RaceTimer::timeout, this, [this] { Timer1Timer(); });
+
+    m_ui->notice = new platform::SpokenNotice(this);
+    new platform::ScreenReaderNames(this, [this] { setAccessibleName(QStringLiteral("Gallopix race")); });
 }
 
 TFrmRun::~TFrmRun() = default;
@@ -297,6 +303,39 @@ void TFrmRun::hideLeavingFocus(QWidget* button)
     button->hide();
 }
 
+void TFrmRun::focusForListener(QWidget* button)
+{
+    // A listener hears the control that has the focus and works it with one key; a player who sees the
+    // screen keeps the focus where it was, and the screen exactly as it looks.
+    if (platform::screenReaderListening() && button->isVisible())
+        button->setFocus();
+}
+
+void TFrmRun::speakProgress()
+{
+    // Every second tick, from the first: the leader and its distance to the post, short enough to be said
+    // whole before the next one. The tick that finishes the race says nothing: the win box says the winner.
+    const int tick = ++m_ui->ticksRun;
+    if (tick % 2 == 0 || !platform::screenReaderListening())
+        return;
+    rules::PerHorse positions{};
+    for (std::size_t h = 0; h < positions.size(); ++h)
+        positions[h] = m_ui->images[h]->left();
+    const rules::PerHorse edges = rules::rightEdges(positions);
+    if (rules::judgeFinish(edges) != 0)
+        return;
+    const std::int32_t front = *std::max_element(edges.begin(), edges.end());
+    QStringList leaders;
+    for (std::size_t h = 0; h < edges.size(); ++h)
+        if (edges[h] == front)
+            leaders << QString::number(h + 1);
+    const std::int64_t toGo = std::int64_t{rules::kFinishLine} - front;
+    const QString where = toGo > 0 ? QStringLiteral("%1 to go").arg(toGo) : QStringLiteral("at the post");
+    m_ui->notice->say((leaders.size() == 1 ? QStringLiteral("Horse %1 leads, ") : QStringLiteral("Horses %1 lead, "))
+                          .arg(leaders.join(QStringLiteral(" and "))) +
+                      where);
+}
+
 void TFrmRun::PlayMove()
 {
     platform::playCue(m_ui->MediaPlayer1, QStringLiteral("move.wav"));
@@ -321,6 +360,7 @@ void TFrmRun::BTRunClick()
     m_ui->Timer1->setEnabled(true);
     m_ui->Btpush->show();
     hideLeavingFocus(m_ui->BTRun);
+    focusForListener(m_ui->Btpush);
     platform::playCue(m_ui->MediaPlayer1, QStringLiteral("happy.wav"));
 }
 
@@ -336,6 +376,7 @@ void TFrmRun::BtpushClick()
         m_ui->Timer1->setEnabled(true);
         m_ui->Btpush->setText(QStringLiteral("Pause"));
     }
+    m_ui->notice->say(m_ui->Timer1->isEnabled() ? QStringLiteral("Race on. Pause") : QStringLiteral("Race paused. Un Pause"));
 }
 
 void TFrmRun::BtCloseClick()
@@ -360,6 +401,7 @@ void TFrmRun::Timer1Timer()
     if (platform::screenReaderListening())
         for (HorseImage* image : m_ui->images)
             platform::descriptionChanged(image);
+    speakProgress();
 
     for (std::size_t h = 0; h < positions.size(); ++h)
         positions[h] = m_ui->images[h]->left();
@@ -373,6 +415,7 @@ void TFrmRun::Timer1Timer()
     platform::ShowMessage(QString::fromStdString(rules::winMessage(winner)));
     m_ui->BTClose->show();
     hideLeavingFocus(m_ui->Btpush);
+    focusForListener(m_ui->BTClose);
     m_session.state.winner = winner;
 }
 

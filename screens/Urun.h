@@ -42,6 +42,9 @@ protected:
 private:
     void hideLeavingFocus(QWidget* button);
 
+    void focusForListener(QWidget* button);  // gives button the focus while a screen reader listens
+    void speakProgress();  // a running race's leader and distance to the post, said aloud
+
     struct Controls;
     Session& m_session;
     Controls* m_ui;  // owned through Qt's parent tree

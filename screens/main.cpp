@@ -1,5 +1,6 @@
 // Gallopix: starts the game's start screen as the main window and runs until it is closed.
 #include "assets/Pictures.h"
+#include "platform/Accessible.h"
 #include "platform/Fonts.h"
 #include "platform/Guard.h"
 #include "platform/Sound.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    platform::noPrivateSessionBus();
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     platform::Application app(argc > 0 ? argv[0] : nullptr);  // no command-line options, Qt's included
     qInstallMessageHandler(previous);
