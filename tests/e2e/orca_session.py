@@ -18,7 +18,7 @@ from real_window import Failure, missing_tools, stop
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 SYSTEM_PYTHON = "/usr/bin/python3"  # Debian's, the one Orca and pyatspi belong to
-SPEECH = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?(?: ?\{.*\})?$")
+SPEECH = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?(?: ?\{.*\})?$", re.S)
 KEY = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - KEYBOARD_EVENT")
 
 
@@ -47,6 +47,7 @@ class SpeechLog:
         self.offset = 0
         self.spoken = []  # (seconds since midnight, text), in the order said
         self.keys = []    # seconds since midnight of each key event Orca saw
+        self.pending = None  # the start of an utterance of several lines
 
     def update(self):
         try:
@@ -58,6 +59,15 @@ class SpeechLog:
         end = chunk.rfind("\n") + 1  # a line still being written is read next time
         self.offset += len(chunk[:end].encode(errors="replace"))
         for line in chunk[:end].splitlines():
+            # A text of several lines goes on in lines indented under the time stamp, up to its closing quote.
+            if self.pending is not None:
+                line = self.pending + "\n" + line[18:]
+                self.pending = None
+            elif line.startswith(" " * 18):
+                continue
+            if " - SPEECH OUTPUT: '" in line and not SPEECH.match(line):
+                self.pending = line
+                continue
             said = SPEECH.match(line)
             if said:
                 self.spoken.append((clock(said.group(1)), said.group(2)))
@@ -78,7 +88,7 @@ class SpeechLog:
         deadline = time.monotonic() + timeout
         while True:
             for text in self.since(mark):
-                found = re.search(pattern, text)
+                found = re.search(pattern, text, re.S)
                 if found:
                     return found
             if time.monotonic() > deadline:
