@@ -64,15 +64,6 @@ void ScreenReaderNames::accessibilityActiveChanged(bool active)
         m_name();
 }
 
-void descriptionChanged(QObject* object)
-{
-    if (!screenReaderListening())
-        return;
-    QAccessibleEvent event(object, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
-}
-
-
 SpokenNotice::SpokenNotice(QWidget* screen) : QWidget(screen)
 {
     setObjectName(QStringLiteral("SpokenNotice"));

@@ -31,9 +31,6 @@ private:
     std::function<void()> m_name;
 };
 
-// Tells a listening screen reader that object's description has changed (read from it on demand).
-void descriptionChanged(QObject* object);
-
 // A notice a screen reader says aloud: a control that no one sees (it draws nothing and takes no input),
 // read out each time it appears. Screen readers speak a change only for the control that has the focus;
 // a notice that appears is spoken wherever the focus is, so the race and the results can be heard.

@@ -124,8 +124,9 @@ private:
 };
 
 // What a screen reader reads for a horse on the track: a picture named "Horse 1" .. "Horse 5", described
-// by how far it still has to run to the post. Both are read from the horse when asked, so a race tick
-// only has to tell a listening reader that the description has changed.
+// by how far it still has to run to the post. Both are read from the horse when asked; a race tick sends
+// no event for them (a reader speaks changes only of the focused control): the race is heard through
+// the progress the tick says aloud.
 class HorseAccessible : public QAccessibleWidget {
 public:
     explicit HorseAccessible(HorseImage* horse) : QAccessibleWidget(horse, QAccessible::Graphic) {}
@@ -398,9 +399,6 @@ void TFrmRun::Timer1Timer()
     const rules::PerHorse moved = rules::advance(positions, strides);
     for (std::size_t h = 0; h < moved.size(); ++h)
         m_ui->images[h]->setLeft(moved[h]);
-    if (platform::screenReaderListening())
-        for (HorseImage* image : m_ui->images)
-            platform::descriptionChanged(image);
     speakProgress();
 
     for (std::size_t h = 0; h < positions.size(); ++h)

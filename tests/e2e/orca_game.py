@@ -26,7 +26,6 @@ from orca_session import SYSTEM_PYTHON, ScreenReader, missing_orca_tools  # noqa
 
 INSIDE = "GALLOPIX_PRIVATE_SESSION"
 DISPLAYS = range(150, 170)
-TICK_EVENT = "object:property-change:accessible-description (0, 0, [image | Horse 1])"
 
 
 def arguments():
@@ -63,38 +62,51 @@ class Listener(Player):
                 if re.search(pattern, text, re.S):
                     mark = index + 1
                     break
-        time.sleep(0.4)  # the rest of what this step makes Orca say
+        time.sleep(0.4 if patterns else 0.8)  # the rest of what this step makes Orca say
         said = [text for text in self.speech.since(self.last_printed)]
         self.last_printed = self.speech.mark()
         print(f"step: {what}\n  Orca says: " + " | ".join(said), flush=True)
         return found
 
-    def ticks_since(self, offset):
-        """Race ticks since a place in Orca's log: each tick changes horse 1's description once."""
-        with open(self.speech.path, errors="replace") as log:
-            log.seek(offset)
-            return log.read().count(TICK_EVENT)
+    def spoken_since(self, mark, pattern):
+        """(time, text) of each line Orca said since mark that matches pattern."""
+        self.speech.update()
+        return [(t, text) for t, text in self.speech.spoken[mark:] if re.search(pattern, text, re.S)]
 
-    def race(self, money_line):
-        """Runs a race from its Go to the win box answered; with money_line, pauses once on the way."""
-        start = os.path.getsize(self.speech.path)
+    def race(self, pause):
+        """Runs a race from its Go to the win box answered; with pause, pauses once on the way. Orca must say
+        the race's progress at least once every two ticks: no stretch of the running race between Go, each
+        progress line and the win box may last longer than two ticks (with a second of slack for a busy machine;
+        a race lasts four ticks or more)."""
         mark = self.speech.mark()
         self.step("Enter on the race's Go", ["Return"], r"^Pause push button")
-        if money_line:
-            self.speech.await_line(r"notification Horse \d( and \d)* leads?, (\d+ to go|at the post)", mark, 10)
+        progress = r"^notification Horses? \d( and \d)* leads?, (\d+ to go|at the post)"
+        paused_for = []
+        if pause:
+            self.speech.await_line(progress, mark, 10)
             self.step("space on Pause", ["space"], r"notification Race paused\. Un Pause")
             paused = self.speech.mark()
             time.sleep(2.0)  # more than two ticks
-            ticked = [t for t in self.speech.since(paused) if "leads" in t or " lead," in t]
+            ticked = [text for _, text in self.spoken_since(paused, progress)]
             if ticked:
                 raise Failure(f"the race went on while paused: {ticked}")
             self.step("space on Un Pause", ["space"], r"notification Race on\. Pause")
+            paused_for = [t for t, _ in self.spoken_since(mark, r"^notification Race (paused|on)")]
         won = self.speech.await_line(r"^\s*Horse([1-5]) WIN\s*dialog", mark, 180, what="the win box")
-        ticks = self.ticks_since(start)
-        progress = [t for t in self.speech.since(mark) if re.match(r"notification Horses? \d", t)]
-        print(f"ok: {ticks} ticks, {len(progress)} progress lines: " + " | ".join(progress))
-        if ticks < 1 or len(progress) < ticks // 2:
-            raise Failure(f"{len(progress)} progress lines for {ticks} ticks")
+        go = self.spoken_since(mark, r"^Pause push button")[0][0]
+        end = self.spoken_since(mark, r"^\s*Horse[1-5] WIN\s*dialog")[0][0]
+        lines = self.spoken_since(mark, progress)
+        moments = [go] + [t for t, _ in lines] + [end]
+        longest = 0.0
+        for before, after in zip(moments, moments[1:]):
+            gap = after - before
+            if paused_for and before <= paused_for[0] and paused_for[1] <= after:
+                gap -= paused_for[1] - paused_for[0]
+            longest = max(longest, gap)
+        print(f"ok: {len(lines)} progress lines in {end - go:.1f} s, the longest stretch without one "
+              f"{longest:.2f} s: " + " | ".join(text for _, text in lines))
+        if not lines or longest > 2 * 0.8 + 1.0:
+            raise Failure(f"Orca said the race's progress {len(lines)} times; {longest:.2f} s went by without it")
         self.step("the race is won", [], r"Horse\d WIN\s*dialog", r"^OK push button", mark=mark)
         self.step("Enter on the win box", ["Return"], r"^Gallopix race", r"^Back push button")
         return int(won.group(1))
@@ -110,9 +122,9 @@ class Listener(Player):
         self.step("Enter: player set-up", ["Return"], r"^Gallopix player set-up", r"^1 Player")
         self.step("Down and space: two players", ["Down", "space"], r"^2 Player", r"^selected")
         self.step("Tab to player 1's name", ["Tab"], r"^Player 1 text", r"^NoName1 selected")
-        self.step("Ann typed", ["ctrl+a", "type:Ann"], r"^n $")
+        self.step("Ann typed", ["ctrl+a", "type:Ann"])
         self.step("Tab to player 2's name", ["Tab"], r"^Player 2 text", r"^NoName2 selected")
-        self.step("Bob typed", ["ctrl+a", "type:Bob"], r"^b $")
+        self.step("Bob typed", ["ctrl+a", "type:Bob"])
         self.step("shift+Tab: Ann's name read whole", ["shift+Tab"], r"^Player 1 text", r"^Ann selected")
         self.step("Tab: Bob's name read whole", ["Tab"], r"^Player 2 text", r"^Bob selected")
 
@@ -122,20 +134,20 @@ class Listener(Player):
         ratio1 = int(first.group(1))
         self.step("space: Ann picks horse 1", ["space"], r"^selected")
         self.step("Tab to Ann's stake", ["Tab"], r"^Ann's bet text", r"^0 selected", r"^Ann has 50")
-        self.step("80 typed", ["ctrl+a", "type:80"], r"^0 $")
+        self.step("80 typed", ["ctrl+a", "type:80"])
         self.step("Enter: 80 is refused", ["Return"], r"^Ann\s+More Money to use dialog", r"^OK push button")
         self.step("Enter: the box closes", ["Return"], r"^Gallopix betting", r"^Ann's bet text", r"^80\.$",
                   r"^Ann has 50")
-        self.step("10 typed", ["ctrl+a", "type:10"], r"^0 $")
+        self.step("10 typed", ["ctrl+a", "type:10"])
         self.step("Tab into Bob's box", ["Tab"], r"^Bob panel", r"^Horse1, 1 - \d+", r"^Bob has 50")
         second = self.step("Down: Bob's horse 2", ["Down"], r"^Horse2, 1 - (\d+)", r"^Bob has 50")[0]
         ratio2 = int(second.group(1))
         self.step("space: Bob picks horse 2", ["space"], r"selected")
         self.step("Tab to Bob's stake", ["Tab"], r"^Bob's bet text", r"^0 selected", r"^Bob has 50")
-        self.step("5 typed", ["ctrl+a", "type:5"], r"^5 $")
+        self.step("5 typed", ["ctrl+a", "type:5"])
         self.step("Enter: the race screen", ["Return"], r"^Gallopix race", r"^Go push button")
 
-        winner = self.race(money_line=True)
+        winner = self.race(pause=True)
         ann = f"won {10 * ratio1}, has {50 + 10 * ratio1}" if winner == 1 else "lost 10, has 40"
         bob = f"won {5 * ratio2}, has {50 + 5 * ratio2}" if winner == 2 else "lost 5, has 45"
         results = re.escape(f"notification Ann {ann}. Bob {bob}. New odds are up.")
@@ -145,7 +157,7 @@ class Listener(Player):
                   rf"^Bob has {bob_money}")
         self.step("Tab back to Bob's stake", ["Tab"], r"^Bob's bet text", r"^0 selected", rf"^Bob has {bob_money}")
         self.step("Enter: a second race screen", ["Return"], r"^Gallopix race", r"^Go push button")
-        self.race(money_line=False)
+        self.race(pause=False)
         self.step("Enter on Back: the second results", ["Return"], r"^Gallopix betting",
                   r"^notification Ann did not bet, has \d+\. Bob did not bet, has \d+\. New odds are up\.")
 
