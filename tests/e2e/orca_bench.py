@@ -2,11 +2,11 @@
 """Benchmark: what a listening screen reader costs the race tick, and how soon it speaks after a key.
 
 In a private D-Bus session with Xvfb and openbox: the race tick benchmark (bench/race_tick) runs on the
-real X display first with no screen reader, then with Orca listening, and the medians of one tick are
-printed side by side. Then the game runs with Orca listening; on the betting screen Tab is pressed 20
-times, a second apart, and from Orca's log (its time stamps): the delay from each key press to Orca's first
+real X display with no screen reader. Then the game runs with Orca listening; on the betting screen Tab is
+pressed 20 times, a second apart, and from Orca's log (its time stamps): the delay from each key press to Orca's first
 spoken line for it (the key's own echo aside), and the game's part of it, from the moment Orca has handled
-the key to the moment the game's focus event reaches Orca. Medians of 20 are printed.
+the key to the moment the game's focus event reaches Orca. Medians of 20 are printed. Last, the race tick
+benchmark runs again with Orca listening, and the medians of one tick are printed side by side.
 
 Prints figures; it checks nothing. Usage: orca_bench.py --program gallopix --race-tick race_tick --cues DIR
 --log orca-bench.log
@@ -109,23 +109,17 @@ def main():
         alone, _ = tick_median(os.path.abspath(args.race_tick), env)
 
         reader = ScreenReader(display, os.path.abspath(args.log))
-        env = dict(display.env, QT_QPA_PLATFORM="xcb")
-        listened, _ = tick_median(os.path.abspath(args.race_tick), env)
-        with open(args.log, errors="replace") as log:
-            heard = "[application | race_tick]" in log.read()
-        print("race tick on the X display, median of one tick (strides, five moves, repaint):")
-        print(f"  no screen reader:     {alone:8.1f} us")
-        print(f"  Orca listening:       {listened:8.1f} us"
-              + ("" if heard else "  (Orca never heard the benchmark: the figure is not with Orca)"))
-        print(f"  ratio: {listened / alone:.2f}x (target 2x or less)")
-
         player = Player(display, os.path.abspath(args.program), os.path.abspath(args.cues), None)
         log = reader.log
         log.await_line(r"^Gallopix main menu", 0, 30)
-        for key in ("Return", "Return"):  # the set-up screen, then the betting screen with one player
+        time.sleep(1.0)
+        # The set-up screen, one player, then the betting screen.
+        for keys, screen in ((["Return"], "player set-up"), (["space", "Return"], "betting")):
             mark = log.mark()
-            display.key(key)
-            log.await_line(r"^Gallopix (player set-up|betting)", mark, 15)
+            for key in keys:
+                display.key(key)
+                time.sleep(0.5)
+            log.await_line(rf"^Gallopix {screen}", mark, 15)
             time.sleep(0.5)
         for _ in range(20):
             display.key("Tab")
@@ -142,6 +136,18 @@ def main():
               f"(min {min(speech):.1f}, max {max(speech):.1f})")
         print(f"  game's part (key handled by Orca to the game's focus event): median "
               f"{statistics.median(game):6.1f} ms (min {min(game):.1f}, max {max(game):.1f}; target under 50 ms)")
+        player.finish()
+        player = None
+
+        env = dict(display.env, QT_QPA_PLATFORM="xcb")
+        listened, _ = tick_median(os.path.abspath(args.race_tick), env)
+        with open(args.log, errors="replace") as log:
+            heard = "[application | race_tick]" in log.read()
+        print("race tick on the X display, median of one tick (strides, five moves, repaint):")
+        print(f"  no screen reader:     {alone:8.1f} us")
+        print(f"  Orca listening:       {listened:8.1f} us"
+              + ("" if heard else "  (Orca never heard the benchmark: the figure is not with Orca)"))
+        print(f"  ratio: {listened / alone:.2f}x (target 2x or less)")
     except Failure as failure:
         print(f"FAILED: {failure}")
         return 1
