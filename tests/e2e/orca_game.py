@@ -26,6 +26,7 @@ from orca_session import SYSTEM_PYTHON, ScreenReader, missing_orca_tools  # noqa
 
 INSIDE = "GALLOPIX_PRIVATE_SESSION"
 DISPLAYS = range(150, 170)
+STALLED = "stalled"
 
 
 def arguments():
@@ -80,6 +81,7 @@ class Listener(Player):
         a race lasts four ticks or more)."""
         mark = self.speech.mark()
         self.step("Enter on the race's Go", ["Return"], r"^Pause push button")
+        self.display.picture("race-running")
         progress = r"^notification Horses? \d( and \d)* leads?, (\d+ to go|at the post)"
         paused_for = []
         if pause:
@@ -101,7 +103,8 @@ class Listener(Player):
         for before, after in zip(moments, moments[1:]):
             gap = after - before
             if paused_for and before <= paused_for[0] and paused_for[1] <= after:
-                gap -= paused_for[1] - paused_for[0]
+                # Un Pause starts the interval to the next tick afresh: the part run before Pause is lost.
+                gap -= paused_for[1] - paused_for[0] + 0.8
             longest = max(longest, gap)
         print(f"ok: {len(lines)} progress lines in {end - go:.1f} s, the longest stretch without one "
               f"{longest:.2f} s: " + " | ".join(text for _, text in lines))
@@ -152,6 +155,7 @@ class Listener(Player):
         bob = f"won {5 * ratio2}, has {50 + 5 * ratio2}" if winner == 2 else "lost 5, has 45"
         results = re.escape(f"notification Ann {ann}. Bob {bob}. New odds are up.")
         self.step("Enter on Back: the results", ["Return"], r"^Gallopix betting", "^" + results)
+        self.display.picture("results")
         bob_money = 50 + 5 * ratio2 if winner == 2 else 45
         self.step("shift+Tab: Bob's money after the race", ["shift+Tab"], r"^Horse\d, 1 - \d+",
                   rf"^Bob has {bob_money}")
@@ -190,6 +194,16 @@ def main():
         return subprocess.run(["dbus-run-session", "--", SYSTEM_PYTHON, os.path.abspath(__file__)] + sys.argv[1:],
                               env=env).returncode
 
+    status = play(args)
+    if status == STALLED:
+        # Orca blocks now and then, on a loaded machine, waiting for its speech server to stop speaking:
+        # not the game's doing, so the game is played once more.
+        print("note: Orca stopped working for 10 s or more (its speech server did not answer); playing again")
+        status = play(args)
+    return 1 if status == STALLED else status
+
+
+def play(args):
     shots = os.path.splitext(os.path.abspath(args.log))[0] + "-shots"
     os.makedirs(shots, exist_ok=True)
     started = time.monotonic()
@@ -202,6 +216,8 @@ def main():
         player.play()
     except Failure as failure:
         print(f"FAILED: {failure}")
+        if reader and reader.log.stalled():
+            return STALLED
         if player:
             player.finish()
             with open(os.path.join(shots, "program-output.txt")) as output:

@@ -74,6 +74,17 @@ class SpeechLog:
             elif KEY.match(line):
                 self.keys.append(clock(KEY.match(line).group(1)))
 
+    def stalled(self, seconds=10.0):
+        """True when Orca is stuck inside the handling of one event or key (it began it and wrote nothing
+        more for that long): Orca's own fault, not the program's."""
+        try:
+            quiet = time.time() - os.path.getmtime(self.path)
+            with open(self.path, errors="replace") as log:
+                text = log.read()
+        except OSError:
+            return False
+        return quiet >= seconds and text.rfind("\nvvvvv PROCESS ") > text.rfind("\n^^^^^ PROCESS ")
+
     def mark(self):
         """A place in what was said, for since() and await_line()."""
         self.update()
