@@ -17,6 +17,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace screens {
 
@@ -197,7 +198,7 @@ struct TFrmRun::Controls : QObject {
     bool closing = false;  // the close has begun: no tick and no button may start the race again
 
     platform::SpokenNotice* notice = nullptr;  // the race's progress and Pause, said aloud
-    int ticksRun = 0;                          // ticks of this race so far
+    bool quietTick = false;                    // the next tick says nothing: progress is said every second tick
 };
 
 TFrmRun::TFrmRun(Session& session) : m_session(session), m_ui(new Controls(this, session.sound))
@@ -316,8 +317,8 @@ void TFrmRun::speakProgress()
 {
     // Every second tick, from the first: the leader and its distance to the post, short enough to be said
     // whole before the next one. The tick that finishes the race says nothing: the win box says the winner.
-    const int tick = ++m_ui->ticksRun;
-    if (tick % 2 == 0 || !platform::screenReaderListening())
+    const bool quiet = std::exchange(m_ui->quietTick, !m_ui->quietTick);
+    if (quiet || !platform::screenReaderListening())
         return;
     rules::PerHorse positions{};
     for (std::size_t h = 0; h < positions.size(); ++h)

@@ -45,9 +45,10 @@ class Listener(Player):
         self.speech = reader.log
         super().__init__(display, program, cues, None)
 
-    def step(self, what, keys, *patterns, timeout=15.0, mark=None):
+    def step(self, what, keys, *patterns, timeout=15.0, mark=None, once=None):
         """Presses keys (a "type:" key types its text) and waits until Orca has said a line matching each
-        pattern, in order; gives the matches and prints what was said."""
+        pattern, in order; gives the matches and prints what was said. With once, a text that Orca must say
+        exactly once in the step."""
         mark = self.speech.mark() if mark is None else mark
         for key in keys:
             if key.startswith("type:"):
@@ -67,6 +68,8 @@ class Listener(Player):
         said = [text for text in self.speech.since(self.last_printed)]
         self.last_printed = self.speech.mark()
         print(f"step: {what}\n  Orca says: " + " | ".join(said), flush=True)
+        if once is not None and sum(" ".join(text.split()).count(once) for text in said) != 1:
+            raise Failure(f"{once!r} is not said once ({what}): {said}")
         return found
 
     def spoken_since(self, mark, pattern):
@@ -110,7 +113,7 @@ class Listener(Player):
               f"{longest:.2f} s: " + " | ".join(text for _, text in lines))
         if not lines or longest > 2 * 0.8 + 1.0:
             raise Failure(f"Orca said the race's progress {len(lines)} times; {longest:.2f} s went by without it")
-        self.step("the race is won", [], r"Horse\d WIN\s*dialog", r"^OK push button", mark=mark)
+        self.step("the race is won", [], r"Horse\d WIN\s*dialog", r"^OK push button", mark=mark, once=" WIN")
         self.step("Enter on the win box", ["Return"], r"^Gallopix race", r"^Back push button")
         return int(won.group(1))
 
@@ -118,7 +121,8 @@ class Listener(Player):
         self.last_printed = 0
         self.step("the main menu opens", [], r"^Gallopix main menu\. Enter: play\. F1: help\. Control Q: exit\.",
                   timeout=30, mark=0)
-        self.step("F1: help", ["F1"], r"Choice Horse\. Ratio can help you to decide\..*dialog", r"^OK push button")
+        self.step("F1: help", ["F1"], r"Choice Horse\. Ratio can help you to decide\..*dialog", r"^OK push button",
+                  once="Choice Horse.")
         self.step("Enter: credits", ["Return"], r"Gallopix, a horse race for one to four players", r"^OK push button")
         self.step("Enter: back on the menu", ["Return"], r"^Gallopix main menu")
 
@@ -138,7 +142,8 @@ class Listener(Player):
         self.step("space: Ann picks horse 1", ["space"], r"^selected")
         self.step("Tab to Ann's stake", ["Tab"], r"^Ann's bet text", r"^0 selected", r"^Ann has 50")
         self.step("80 typed", ["ctrl+a", "type:80"])
-        self.step("Enter: 80 is refused", ["Return"], r"^Ann\s+More Money to use dialog", r"^OK push button")
+        self.step("Enter: 80 is refused", ["Return"], r"^Ann\s+More Money to use dialog", r"^OK push button",
+                  once="More Money to use")
         self.step("Enter: the box closes", ["Return"], r"^Gallopix betting", r"^Ann's bet text", r"^80\.$",
                   r"^Ann has 50")
         self.step("10 typed", ["ctrl+a", "type:10"])
