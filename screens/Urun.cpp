@@ -332,7 +332,9 @@ void TFrmRun::speakProgress()
         if (edges[h] == front)
             leaders << QString::number(h + 1);
     const std::int64_t toGo = std::int64_t{rules::kFinishLine} - front;
-    const QString where = toGo > 0 ? QStringLiteral("%1 to go").arg(toGo) : QStringLiteral("at the post");
+    const QString where = toGo > 0    ? QStringLiteral("%1 to go").arg(toGo)
+                          : toGo == 0 ? QStringLiteral("at the post")
+                                      : QStringLiteral("past the post");
     m_ui->notice->say((leaders.size() == 1 ? QStringLiteral("Horse %1 leads, ") : QStringLiteral("Horses %1 lead, "))
                           .arg(leaders.join(QStringLiteral(" and "))) +
                       where);

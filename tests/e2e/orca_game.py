@@ -85,7 +85,7 @@ class Listener(Player):
         mark = self.speech.mark()
         self.step("Enter on the race's Go", ["Return"], r"^Pause push button")
         self.display.picture("race-running")
-        progress = r"^notification Horses? \d( and \d)* leads?, (\d+ to go|at the post)"
+        progress = r"^notification Horses? \d( and \d)* leads?, (\d+ to go|at the post|past the post)"
         paused_for = []
         if pause:
             self.speech.await_line(progress, mark, 10)
@@ -105,6 +105,8 @@ class Listener(Player):
         longest = 0.0
         for before, after in zip(moments, moments[1:]):
             gap = after - before
+            if after == end:
+                gap -= 1.0  # the win box is made, shown and read out after the finishing tick's cue
             if paused_for and before <= paused_for[0] and paused_for[1] <= after:
                 # Un Pause starts the interval to the next tick afresh: the part run before Pause is lost.
                 gap -= paused_for[1] - paused_for[0] + 0.8
