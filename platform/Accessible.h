@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QObject>
+#include <QWidget>
 
 #include <functional>
 
@@ -30,7 +31,32 @@ private:
     std::function<void()> m_name;
 };
 
-// Tells a listening screen reader that object's description has changed (read from it on demand).
-void descriptionChanged(QObject* object);
+// A notice a screen reader says aloud: a control that no one sees (it draws nothing and takes no input),
+// read out each time it appears. Screen readers speak a change only for the control that has the focus;
+// a notice that appears is spoken wherever the focus is, so the race and the results can be heard.
+class SpokenNotice : public QWidget {
+public:
+    explicit SpokenNotice(QWidget* screen);
+
+    // Says text, if a screen reader listens; nothing otherwise. On a screen that is not the active window
+    // (a window above it is still closing), as soon as the screen is active again, after the reader has
+    // said where the player is.
+    void say(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void sayNow(const QString& text);
+
+    QString m_waiting;  // to say once the screen is active again
+};
+
+// The program's text fields have a reading of their own (see FieldAccessible.h): every character of the
+// field, and an answer to every text query at once. Installed by the first ScreenReaderNames.
+
+// Where no session bus runs, keeps the program from starting one of its own that would outlive it.
+// Before the application object is made.
+void noPrivateSessionBus();
 
 }  // namespace platform

@@ -123,9 +123,10 @@ public:
         }
         layout->addLayout(buttons);
 
-        // A screen reader reads the box as a dialog described by its whole text, line breaks aside.
+        // A screen reader reads the box by its whole text, once: as the dialog's name, the label's text line for
+        // line, which also keeps it from reading the label that shows the same text a second time.
         if (screenReaderListening())
-            box.setAccessibleDescription(text);
+            box.setAccessibleName(label->text());
 
         ok->setFocus();
         box.exec();

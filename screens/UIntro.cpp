@@ -71,7 +71,10 @@ TFrmIntro::TFrmIntro(Session& session) : m_session(session)
     platform::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     platform::on(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 
-    new platform::ScreenReaderNames(this, [this] { SpeedButton1->setAccessibleName(QStringLiteral("Running horse")); });
+    new platform::ScreenReaderNames(this, [this] {
+        SpeedButton1->setAccessibleName(QStringLiteral("Running horse"));
+        setAccessibleName(QStringLiteral("Gallopix, thank you"));
+    });
 }
 
 TFrmIntro::~TFrmIntro() = default;

@@ -166,6 +166,8 @@ TFrmMenu::TFrmMenu(Session& session) : m_session(session)
         BtAbout->setAccessibleName(BtAbout->toolTip());
         BtClose->setAccessibleName(BtClose->toolTip());
         Image1->setAccessibleName(QStringLiteral("Gallopix"));
+        // The menu takes no focus, so its name tells a listener where they are and which keys work it.
+        setAccessibleName(QStringLiteral("Gallopix main menu. Enter: play. F1: help. Control Q: exit."));
     });
 
     // Fills the screen; the window manager is asked as well, and without one the geometry does it.

@@ -111,6 +111,7 @@ TFrmUser::TFrmUser(Session& session) : m_session(session)
     new platform::ScreenReaderNames(this, [this] {
         for (int i = 0; i < 4; ++i)
             m_edits[i]->setAccessibleName(m_labels[i]->text());
+        setAccessibleName(QStringLiteral("Gallopix player set-up"));
     });
 }
 

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <array>
 
 namespace screens {
@@ -133,6 +134,7 @@ struct TFrmBet::Controls {
     std::array<QLabel*, kBoxes * rules::kHorses> oddsPrefix{};        // the "1 - " labels, box by box
     std::array<QString, kBoxes> names;                                // the names as given, unescaped
     platform::ScreenReaderNames* readerNames = nullptr;                // what a screen reader reads in the boxes
+    platform::SpokenNotice* notice = nullptr;                          // the race's results, said aloud
 
     QLabel*& ratio(int box, int horse) { return ratioLabel[static_cast<std::size_t>((box - 1) * rules::kHorses + horse - 1)]; }
 };
@@ -236,8 +238,15 @@ TFrmBet::TFrmBet(Session& session) : m_session(session), m_ui(new Controls)
                     QStringLiteral("Horse%1, 1 - %2").arg(h + 1).arg(number(state.ratio[h])));
             ui.Edit[i]->setAccessibleName(name + QStringLiteral("'s bet"));
             ui.moneyLabel[i]->setAccessibleName(name + QStringLiteral("'s money, ") + number(state.money[i]));
+            // Whichever control of a box has the focus, the player's money is read with it.
+            const QString money = name + QStringLiteral(" has ") + number(state.money[i]);
+            for (std::size_t h = 0; h < horses; ++h)
+                ui.RadioButton[i * horses + h]->setAccessibleDescription(money);
+            ui.Edit[i]->setAccessibleDescription(money);
         }
+        setAccessibleName(QStringLiteral("Gallopix betting"));
     });
+    ui.notice = new platform::SpokenNotice(this);
 }
 
 TFrmBet::~TFrmBet()
@@ -359,6 +368,26 @@ void TFrmBet::ShowSettlement(const rules::Settlement& result)
         uncheck(horse);
     for (QLineEdit* stake : ui.Edit)
         stake->setText(QStringLiteral("0"));
+    speakResults();
+}
+
+void TFrmBet::speakResults()
+{
+    // Each player's result and new money, as the boxes now show it, then the new odds.
+    const rules::GameState& state = m_session.state;
+    QString said;
+    for (int p = 1; p <= std::clamp(state.playerCount, 0, kBoxes); ++p) {
+        const auto i = static_cast<std::size_t>(p - 1);
+        said += playerName(p);
+        if (state.raceChoice[i] == 0)
+            said += QStringLiteral(" did not bet");
+        else if (state.bet[i] >= 0)
+            said += QStringLiteral(" won ") + number(state.bet[i]);
+        else
+            said += QStringLiteral(" lost ") + QString::number(-std::int64_t{state.bet[i]});
+        said += QStringLiteral(", has ") + number(state.money[i]) + QStringLiteral(". ");
+    }
+    m_ui->notice->say(said + QStringLiteral("New odds are up."));
 }
 
 }  // namespace screens

@@ -47,6 +47,7 @@ protected:
 private:
     void showRatios();  // the ratio labels, horse 1 first, box 1 to 4 for each horse
     void showMoney();   // the money labels, player 1 first
+    void speakResults();  // after a race: each player's result and money, and that new odds are drawn
 
     struct Controls;
     Session& m_session;

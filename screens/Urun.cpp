@@ -17,6 +17,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace screens {
 
@@ -124,8 +125,9 @@ private:
 };
 
 // What a screen reader reads for a horse on the track: a picture named "Horse 1" .. "Horse 5", described
-// by how far it still has to run to the post. Both are read from the horse when asked, so a race tick
-// only has to tell a listening reader that the description has changed.
+// by how far it still has to run to the post. Both are read from the horse when asked; a race tick sends
+// no event for them (a reader speaks changes only of the focused control): the race is heard through
+// the progress the tick says aloud.
 class HorseAccessible : public QAccessibleWidget {
 public:
     explicit HorseAccessible(HorseImage* horse) : QAccessibleWidget(horse, QAccessible::Graphic) {}
@@ -202,6 +204,9 @@ struct TFrmRun::Controls : QObject {
     rules::PerHorse positions = startPositions();  // the horses' positions in this race; the pictures show them
     int raceWinner = 0;    // the horse that won this race, 0 until one has
     bool closing = false;  // the close has begun: no tick and no button may start the race again
+
+    platform::SpokenNotice* notice = nullptr;  // the race's progress and Pause, said aloud
+    bool quietTick = false;                    // the next tick says nothing: progress is said every second tick
 };
 
 TFrmRun::TFrmRun(Session& session) : m_session(session), m_ui(new Controls(this, session.sound))
@@ -277,6 +282,9 @@ TFrmRun::TFrmRun(Session& session) : m_session(session), m_ui(new Controls(this,
     platform::on(m_ui->Btpush, &QPushButton::clicked, this, [this] { BtpushClick(); });
     platform::on(m_ui->BTClose, &QPushButton::clicked, this, [this] { BtCloseClick(); });
     platform::on(m_ui->Timer1, &platform::RaceTimer::timeout, this, [this] { Timer1Timer(); });
+
+    m_ui->notice = new platform::SpokenNotice(this);
+    new platform::ScreenReaderNames(this, [this] { setAccessibleName(QStringLiteral("Gallopix race")); });
 }
 
 TFrmRun::~TFrmRun() = default;
@@ -299,6 +307,38 @@ void TFrmRun::hideLeavingFocus(QWidget* button)
     if (focusWidget() == button)
         setFocus();
     button->hide();
+}
+
+void TFrmRun::focusForListener(QWidget* button)
+{
+    // A listener hears the control that has the focus and works it with one key; a player who sees the
+    // screen keeps the focus where it was, and the screen exactly as it looks.
+    if (platform::screenReaderListening() && button->isVisible())
+        button->setFocus();
+}
+
+void TFrmRun::speakProgress(const rules::Tick& tick)
+{
+    // Every second tick, from the first: the leader and its distance to the post, short enough to be said
+    // whole before the next one. The tick that finishes the race says nothing: the win box says the winner.
+    const bool quiet = std::exchange(m_ui->quietTick, !m_ui->quietTick);
+    if (quiet || !platform::screenReaderListening())
+        return;
+    if (tick.winner != 0)
+        return;
+    const rules::PerHorse edges = rules::rightEdges(tick.positions);
+    const std::int32_t front = *std::max_element(edges.begin(), edges.end());
+    QStringList leaders;
+    for (std::size_t h = 0; h < edges.size(); ++h)
+        if (edges[h] == front)
+            leaders << QString::number(h + 1);
+    const std::int64_t toGo = std::int64_t{rules::kFinishLine} - front;
+    const QString where = toGo > 0    ? QStringLiteral("%1 to go").arg(toGo)
+                          : toGo == 0 ? QStringLiteral("at the post")
+                                      : QStringLiteral("past the post");
+    m_ui->notice->say((leaders.size() == 1 ? QStringLiteral("Horse %1 leads, ") : QStringLiteral("Horses %1 lead, "))
+                          .arg(leaders.join(QStringLiteral(" and "))) +
+                      where);
 }
 
 void TFrmRun::PlayMove()
@@ -325,6 +365,7 @@ void TFrmRun::BTRunClick()
     m_ui->Timer1->setEnabled(true);
     m_ui->Btpush->show();
     hideLeavingFocus(m_ui->BTRun);
+    focusForListener(m_ui->Btpush);
     platform::playCue(m_ui->MediaPlayer1, QStringLiteral("happy.wav"));
 }
 
@@ -340,6 +381,7 @@ void TFrmRun::BtpushClick()
         m_ui->Timer1->setEnabled(true);
         m_ui->Btpush->setText(QStringLiteral("Pause"));
     }
+    m_ui->notice->say(m_ui->Timer1->isEnabled() ? QStringLiteral("Race on. Pause") : QStringLiteral("Race paused. Un Pause"));
 }
 
 void TFrmRun::BtCloseClick()
@@ -358,9 +400,7 @@ void TFrmRun::Timer1Timer()
     m_ui->positions = tick.positions;
     for (std::size_t h = 0; h < m_ui->positions.size(); ++h)
         m_ui->images[h]->setLeft(m_ui->positions[h]);
-    if (platform::screenReaderListening())
-        for (HorseImage* image : m_ui->images)
-            platform::descriptionChanged(image);
+    speakProgress(tick);
 
     const int winner = tick.winner;
     if (winner == 0)
@@ -372,6 +412,7 @@ void TFrmRun::Timer1Timer()
     platform::ShowMessage(QString::fromStdString(rules::winMessage(winner)), this);
     m_ui->BTClose->show();
     hideLeavingFocus(m_ui->Btpush);
+    focusForListener(m_ui->BTClose);
     m_session.state.winner = winner;
 }
 

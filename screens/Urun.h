@@ -3,6 +3,7 @@
 
 #include "platform/Form.h"
 #include "rules/GameState.h"
+#include "rules/Race.h"
 #include "rules/Settlement.h"
 #include "screens/Session.h"
 
@@ -41,6 +42,9 @@ protected:
 
 private:
     void hideLeavingFocus(QWidget* button);
+
+    void focusForListener(QWidget* button);  // gives button the focus while a screen reader listens
+    void speakProgress(const rules::Tick& tick);  // a running race's leader and distance to the post, said aloud
 
     struct Controls;
     Session& m_session;

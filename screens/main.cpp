@@ -2,6 +2,7 @@
 #include "assets/Pictures.h"
 #include "platform/Application.h"
 #include "platform/DisplayError.h"
+#include "platform/Accessible.h"
 #include "platform/Fonts.h"
 #include "platform/Sound.h"
 #include "rules/Clock.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    platform::noPrivateSessionBus();
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     platform::Application app(argc > 0 ? argv[0] : nullptr);  // sets the title; no command-line options, Qt's included
     qInstallMessageHandler(previous);

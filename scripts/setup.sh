@@ -24,6 +24,8 @@ if [ "${1:-}" = --tests ]; then
   packages+=(
     weston xwayland qt6-wayland                 # the game on a Wayland compositor, native and through XWayland
     orca speech-dispatcher espeak-ng            # a real screen reader, speaking into a private sound server
+    libglib2.0-bin dconf-gsettings-backend      # gsettings, which tells programs that the screen reader runs
+    dbus-x11                                    # dbus-launch: the bus a program starts where none runs
     pulseaudio pipewire pipewire-pulse wireplumber  # both sound servers desktops run, each a private instance
   )
 elif ! dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q 'install ok installed'; then

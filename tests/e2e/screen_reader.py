@@ -225,9 +225,15 @@ class Reader(Player):
             time.sleep(0.1)
         raise Failure("no message box came up")
 
+    @staticmethod
+    def said(dialog):
+        """A message box as a screen reader reads it: by its name, the box's whole text (blanks aside)."""
+        return " ".join(dialog.name.split())
+
     def answer_dialog(self, dialog, expected, screen):
         """Reads a message box as a screen reader does and answers it with Enter."""
-        said = dialog.description.strip()
+        said = self.said(dialog)
+        expected = " ".join(expected.split())
         if said != expected:
             raise Failure(f"the message box is read as {said!r}, not {expected!r}")
         labels = [o.name for o in self.walk(dialog) if role(o) == "label"]
@@ -236,11 +242,11 @@ class Reader(Player):
         self.dump(dialog, screen)
         self.expect(dialog, screen, "push button", "OK")
         self.note(screen, dialog)
-        answered = dialog.description
+        answered = dialog.name
         self.display.key("Return")
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
-            if not any(role(w) == "dialog" and w.description == answered for w in self.windows()):
+            if not any(role(w) == "dialog" and w.name == answered for w in self.windows()):
                 return
             time.sleep(0.05)
         raise Failure("Enter did not close the message box")
@@ -285,11 +291,11 @@ class Reader(Player):
 
         d.key("F1")  # Help: the help box, then the credits box
         help_box = self.await_dialog(10)
-        if "Choice Horse. Ratio can help you to decide." not in help_box.description:
-            raise Failure(f"the help box is read as {help_box.description!r}")
-        self.answer_dialog(help_box, help_box.description.strip(), "help box")
+        if "Choice Horse. Ratio can help you to decide." not in self.said(help_box):
+            raise Failure(f"the help box is read as {self.said(help_box)!r}")
+        self.answer_dialog(help_box, self.said(help_box), "help box")
         credits = self.await_dialog(10)
-        self.answer_dialog(credits, credits.description.strip(), "credits box")
+        self.answer_dialog(credits, self.said(credits), "credits box")
         print("ok: F1 on the menu showed the help and the credits, read as dialogs")
 
         d.key("Return")  # Go
@@ -352,7 +358,7 @@ class Reader(Player):
         self.expect(self.active_window(), "race", "push button", "Pause")
 
         box = self.await_dialog(180)
-        said = box.description.strip()
+        said = self.said(box)
         won = re.fullmatch(r"Horse([1-5]) WIN", said)
         if not won:
             raise Failure(f"the win message is read as {said!r}")

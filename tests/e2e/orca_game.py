@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""A blind player plays a whole two-player game from the keyboard, and hears it through a real screen reader.
+
+In a private D-Bus session: Xvfb, openbox, a private PulseAudio with a null sink for the speech, the
+accessibility bus and Orca writing what it says to its debug log (kept as --log). The game is played by
+keys alone: the help, the set-up of two players by name, the bets with one refused stake, a race with
+Pause and Un Pause, the results, a second race, then back out to the thank-you screen and the program's
+end. At each step the test waits for what Orca says: the screen's name, the focused control, the odds,
+the money, a field's whole value, at least one progress line for every two ticks of a race, the winner,
+each player's result, Pause and Un Pause. Each step's utterances are printed.
+
+Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing; with CI set, a missing tool fails).
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from real_window import Display, Failure, Player, missing_status  # noqa: E402
+from close_command import WindowManager  # noqa: E402
+from orca_session import SYSTEM_PYTHON, ScreenReader, missing_orca_tools  # noqa: E402
+
+INSIDE = "GALLOPIX_PRIVATE_SESSION"
+DISPLAYS = range(150, 170)
+STALLED = "stalled"
+
+
+def arguments():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--cues", required=True, help="folder holding happy.wav, move.wav, victory.wav")
+    parser.add_argument("--log", required=True, help="where Orca's debug log of the whole game is kept")
+    return parser.parse_args()
+
+
+class Listener(Player):
+    """Plays by keys and checks what Orca says after each."""
+
+    def __init__(self, display, program, cues, reader):
+        self.reader = reader
+        self.speech = reader.log
+        super().__init__(display, program, cues, None)
+
+    def step(self, what, keys, *patterns, timeout=15.0, mark=None, once=None):
+        """Presses keys (a "type:" key types its text) and waits until Orca has said a line matching each
+        pattern, in order; gives the matches and prints what was said. With once, a text that Orca must say
+        exactly once in the step."""
+        mark = self.speech.mark() if mark is None else mark
+        for key in keys:
+            if key.startswith("type:"):
+                self.display.type(key[5:])
+            else:
+                self.display.key(key)
+            time.sleep(0.15)
+        found = []
+        for pattern in patterns:
+            found.append(self.speech.await_line(pattern, mark, timeout, what=f"{pattern} ({what})"))
+            # The next pattern is looked for after the line that matched this one.
+            for index, (_, text) in enumerate(self.speech.spoken[mark:], start=mark):
+                if re.search(pattern, text, re.S):
+                    mark = index + 1
+                    break
+        time.sleep(0.4 if patterns else 0.8)  # the rest of what this step makes Orca say
+        said = [text for text in self.speech.since(self.last_printed)]
+        self.last_printed = self.speech.mark()
+        print(f"step: {what}\n  Orca says: " + " | ".join(said), flush=True)
+        if once is not None and sum(" ".join(text.split()).count(once) for text in said) != 1:
+            raise Failure(f"{once!r} is not said once ({what}): {said}")
+        return found
+
+    def spoken_since(self, mark, pattern):
+        """(time, text) of each line Orca said since mark that matches pattern."""
+        self.speech.update()
+        return [(t, text) for t, text in self.speech.spoken[mark:] if re.search(pattern, text, re.S)]
+
+    def race(self, pause):
+        """Runs a race from its Go to the win box answered; with pause, pauses once on the way. Orca must say
+        the race's progress at least once every two ticks: no stretch of the running race between Go, each
+        progress line and the win box may last longer than two ticks (with a second of slack for a busy machine;
+        a race lasts four ticks or more)."""
+        mark = self.speech.mark()
+        self.step("Enter on the race's Go", ["Return"], r"^Pause push button")
+        self.display.picture("race-running")
+        progress = r"^notification Horses? \d( and \d)* leads?, (\d+ to go|at the post|past the post)"
+        paused_for = []
+        if pause:
+            self.speech.await_line(progress, mark, 10)
+            self.step("space on Pause", ["space"], r"notification Race paused\. Un Pause")
+            paused = self.speech.mark()
+            time.sleep(2.0)  # more than two ticks
+            ticked = [text for _, text in self.spoken_since(paused, progress)]
+            if ticked:
+                raise Failure(f"the race went on while paused: {ticked}")
+            self.step("space on Un Pause", ["space"], r"notification Race on\. Pause")
+            paused_for = [t for t, _ in self.spoken_since(mark, r"^notification Race (paused|on)")]
+        won = self.speech.await_line(r"^\s*Horse([1-5]) WIN\s*dialog", mark, 180, what="the win box")
+        go = self.spoken_since(mark, r"^Pause push button")[0][0]
+        end = self.spoken_since(mark, r"^\s*Horse[1-5] WIN\s*dialog")[0][0]
+        lines = self.spoken_since(mark, progress)
+        moments = [go] + [t for t, _ in lines] + [end]
+        longest = 0.0
+        for before, after in zip(moments, moments[1:]):
+            gap = after - before
+            if after == end:
+                gap -= 1.0  # the win box is made, shown and read out after the finishing tick's cue
+            if paused_for and before <= paused_for[0] and paused_for[1] <= after:
+                # Un Pause starts the interval to the next tick afresh: the part run before Pause is lost.
+                gap -= paused_for[1] - paused_for[0] + 0.8
+            longest = max(longest, gap)
+        print(f"ok: {len(lines)} progress lines in {end - go:.1f} s, the longest stretch without one "
+              f"{longest:.2f} s: " + " | ".join(text for _, text in lines))
+        if not lines or longest > 2 * 0.8 + 1.0:
+            raise Failure(f"Orca said the race's progress {len(lines)} times; {longest:.2f} s went by without it")
+        self.step("the race is won", [], r"Horse\d WIN\s*dialog", r"^OK push button", mark=mark, once=" WIN")
+        self.step("Enter on the win box", ["Return"], r"^Gallopix race", r"^Back push button")
+        return int(won.group(1))
+
+    def play(self):
+        self.last_printed = 0
+        self.step("the main menu opens", [], r"^Gallopix main menu\. Enter: play\. F1: help\. Control Q: exit\.",
+                  timeout=30, mark=0)
+        self.step("F1: help", ["F1"], r"Choice Horse\. Ratio can help you to decide\..*dialog", r"^OK push button",
+                  once="Choice Horse.")
+        self.step("Enter: credits", ["Return"], r"Gallopix, a horse race for one to four players", r"^OK push button")
+        self.step("Enter: back on the menu", ["Return"], r"^Gallopix main menu")
+
+        self.step("Enter: player set-up", ["Return"], r"^Gallopix player set-up", r"^1 Player")
+        self.step("Down and space: two players", ["Down", "space"], r"^2 Player", r"^selected")
+        self.step("Tab to player 1's name", ["Tab"], r"^Player 1 text", r"^NoName1 selected")
+        self.step("Ann typed", ["ctrl+a", "type:Ann"])
+        self.step("Tab to player 2's name", ["Tab"], r"^Player 2 text", r"^NoName2 selected")
+        self.step("Bob typed", ["ctrl+a", "type:Bob"])
+        self.step("shift+Tab: Ann's name read whole", ["shift+Tab"], r"^Player 1 text", r"^Ann selected")
+        self.step("Tab: Bob's name read whole", ["Tab"], r"^Player 2 text", r"^Bob selected")
+
+        self.step("Enter: the betting screen", ["Return"], r"^Gallopix betting", r"^Go push button")
+        self.step("Tab to Back", ["Tab"], r"^Back push button")
+        first = self.step("Tab into Ann's box", ["Tab"], r"^Ann panel", r"^Horse1, 1 - (\d+)", r"^Ann has 50")[1]
+        ratio1 = int(first.group(1))
+        self.step("space: Ann picks horse 1", ["space"], r"^selected")
+        self.step("Tab to Ann's stake", ["Tab"], r"^Ann's bet text", r"^0 selected", r"^Ann has 50")
+        self.step("80 typed", ["ctrl+a", "type:80"])
+        self.step("Enter: 80 is refused", ["Return"], r"^Ann\s+More Money to use dialog", r"^OK push button",
+                  once="More Money to use")
+        self.step("Enter: the box closes", ["Return"], r"^Gallopix betting", r"^Ann's bet text", r"^80\.$",
+                  r"^Ann has 50")
+        self.step("10 typed", ["ctrl+a", "type:10"])
+        self.step("Tab into Bob's box", ["Tab"], r"^Bob panel", r"^Horse1, 1 - \d+", r"^Bob has 50")
+        second = self.step("Down: Bob's horse 2", ["Down"], r"^Horse2, 1 - (\d+)", r"^Bob has 50")[0]
+        ratio2 = int(second.group(1))
+        self.step("space: Bob picks horse 2", ["space"], r"selected")
+        self.step("Tab to Bob's stake", ["Tab"], r"^Bob's bet text", r"^0 selected", r"^Bob has 50")
+        self.step("5 typed", ["ctrl+a", "type:5"])
+        self.step("Enter: the race screen", ["Return"], r"^Gallopix race", r"^Go push button")
+
+        winner = self.race(pause=True)
+        ann = f"won {10 * ratio1}, has {50 + 10 * ratio1}" if winner == 1 else "lost 10, has 40"
+        bob = f"won {5 * ratio2}, has {50 + 5 * ratio2}" if winner == 2 else "lost 5, has 45"
+        results = re.escape(f"notification Ann {ann}. Bob {bob}. New odds are up.")
+        self.step("Enter on Back: the results", ["Return"], r"^Gallopix betting", "^" + results)
+        self.display.picture("results")
+        bob_money = 50 + 5 * ratio2 if winner == 2 else 45
+        self.step("shift+Tab: Bob's money after the race", ["shift+Tab"], r"^Horse\d, 1 - \d+",
+                  rf"^Bob has {bob_money}")
+        self.step("Tab back to Bob's stake", ["Tab"], r"^Bob's bet text", r"^0 selected", rf"^Bob has {bob_money}")
+        self.step("Enter: a second race screen", ["Return"], r"^Gallopix race", r"^Go push button")
+        self.race(pause=False)
+        self.step("Enter on Back: the second results", ["Return"], r"^Gallopix betting",
+                  r"^notification Ann did not bet, has \d+\. Bob did not bet, has \d+\. New odds are up\.")
+
+        for _ in range(12):
+            if any(t.startswith("Close push button") for t in self.speech.since(self.speech.mark() - 3)):
+                break
+            self.step("Tab towards Close", ["Tab"], r".")
+        else:
+            raise Failure("Tab never reached Close")
+        self.step("Enter on Close", ["Return"], r"^Gallopix player set-up")
+        for _ in range(12):
+            if any(t.startswith("Back push button") for t in self.speech.since(self.speech.mark() - 3)):
+                break
+            self.step("Tab towards Back", ["Tab"], r".")
+        else:
+            raise Failure("Tab never reached Back")
+        self.step("Enter on Back", ["Return"], r"^Gallopix main menu\. Enter: play\. F1: help\. Control Q: exit\.")
+        self.step("Control Q", ["ctrl+q"], r"^Gallopix, thank you", r"^Close push button")
+        self.display.key("Return")
+        self.expect_end("after Enter on the thank-you screen")
+
+
+def main():
+    args = arguments()
+    if not os.environ.get(INSIDE):
+        status = missing_status(missing_orca_tools())
+        if status is not None:
+            return status
+        env = dict(os.environ, **{INSIDE: "1"})
+        return subprocess.run(["dbus-run-session", "--", SYSTEM_PYTHON, os.path.abspath(__file__)] + sys.argv[1:],
+                              env=env).returncode
+
+    status = play(args)
+    if status == STALLED:
+        # Orca blocks now and then, on a loaded machine, waiting for its speech server to stop speaking:
+        # not the game's doing, so the game is played once more.
+        print("note: Orca stopped working for 10 s or more (its speech server did not answer); playing again")
+        status = play(args)
+    return 1 if status == STALLED else status
+
+
+def play(args):
+    shots = os.path.splitext(os.path.abspath(args.log))[0] + "-shots"
+    os.makedirs(shots, exist_ok=True)
+    started = time.monotonic()
+    display = Display(shots, DISPLAYS)
+    manager = reader = player = None
+    try:
+        manager = WindowManager(display)
+        reader = ScreenReader(display, os.path.abspath(args.log))
+        player = Listener(display, os.path.abspath(args.program), os.path.abspath(args.cues), reader)
+        player.play()
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        if reader and reader.log.stalled():
+            return STALLED
+        if player:
+            player.finish()
+            with open(os.path.join(shots, "program-output.txt")) as output:
+                text = output.read().strip()
+            if text:
+                print("program output:\n" + text)
+        return 1
+    finally:
+        if player:
+            player.finish()
+        if reader:
+            reader.close()
+        if manager:
+            manager.close()
+        display.close()
+        print(f"Orca's log of the game: {args.log} ({time.monotonic() - started:.0f} s)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
