@@ -1,10 +1,10 @@
-// Sound cues: libsndfile decodes, Qt Multimedia plays, and a cue that cannot be opened is reported once.
+// Sound cues: what the two back-ends share. libsndfile decodes a cue whole; SoundPulse.cpp plays it through
+// the desktop's sound server (SoundQt.cpp through Qt Multimedia where there is no PulseAudio client);
+// MediaPlayer and playCue run a cue's four steps, and a cue that cannot be opened is reported once.
 #include "platform/Sound.h"
 
 #include "platform/Errors.h"
 #include "platform/Guard.h"
-
-#include "platform/SoundOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,36 +162,6 @@ DecodedSound fitToOutput(const DecodedSound& sound, int highestRate, int mostCha
 
 namespace {
 
-// The real device: Open decodes the whole file, Play hands it to the output, made at the first Play.
-class SystemSoundDevice : public SoundDevice {
-public:
-    void open(const QString& fileName) override
-    {
-        close();
-        m_sound = std::make_shared<const DecodedSound>(decodeWav(fileName));
-    }
-
-    void play() override
-    {
-        if (!m_sound)
-            return;
-        if (!m_output)
-            m_output = makeCueOutput();
-        m_output->start(m_sound);
-    }
-
-    void close() override
-    {
-        if (m_output)
-            m_output->stop();
-        m_sound.reset();
-    }
-
-private:
-    std::shared_ptr<const DecodedSound> m_sound;  // the open cue
-    std::unique_ptr<CueOutput> m_output;          // none until the first Play
-};
-
 std::mutex g_reportLock;
 bool g_silent = false;  // the sound is gone, and that has been told
 
@@ -216,11 +186,6 @@ void reportSoundBack()
 {
     const std::lock_guard lock(g_reportLock);
     g_silent = false;
-}
-
-std::unique_ptr<SoundDevice> makeSystemSoundDevice()
-{
-    return std::make_unique<SystemSoundDevice>();
 }
 
 MediaPlayer::~MediaPlayer()

@@ -39,10 +39,15 @@ DecodedSound decodeWav(const QString& fileName);
 DecodedSound fitToOutput(const DecodedSound& sound, int highestRate, int mostChannels);
 
 // The real device: WAV files decoded whole with libsndfile, played through the desktop's sound server
-// (Qt Multimedia where there is no PulseAudio client). Nothing of the audio system runs before the
-// first Play. Without a server or device the cues play silently, with one line on standard error; a
-// server that comes back is used again from the next cue.
+// (Qt Multimedia where there is no PulseAudio client). Play returns at once and cuts off the cue still
+// sounding; nothing of the audio system runs before the first Play. Without a server or device the
+// cues play silently, with one line on standard error; a server that comes back is used again from
+// the next cue.
 std::unique_ptr<SoundDevice> makeSystemSoundDevice();
+
+// For the real device: tells, once per loss, that the cues play silently; and that they sound again.
+void reportSoundLost(const char* why);
+void reportSoundBack();
 
 // MediaPlayer1 of the race screen: never visible, plays one cue at a time.
 class MediaPlayer {

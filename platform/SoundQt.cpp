@@ -1,5 +1,6 @@
-// Cues through Qt Multimedia, where the desktop has no PulseAudio client library: one audio sink a cue.
-#include "platform/SoundOutput.h"
+// Cues through Qt Multimedia, where the desktop has no PulseAudio client library: Open decodes the cue,
+// Play gives it to a new audio sink, which reads it from memory.
+#include "platform/Sound.h"
 
 #ifndef GALLOPIX_PULSE
 
@@ -19,13 +20,20 @@ namespace {
 
 // Qt reads the cue from a buffer as the device asks for it, from the event loop, which the game
 // keeps turning: a handler never waits on the sound and a message box's loop feeds it too.
-class QtOutput final : public CueOutput {
+class QtSound final : public SoundDevice {
 public:
-    ~QtOutput() override { stop(); }
+    ~QtSound() override { stop(); }
 
-    void start(std::shared_ptr<const DecodedSound> sound) override
+    void open(const QString& fileName) override
+    {
+        close();
+        m_open = std::make_shared<const DecodedSound>(decodeWav(fileName));
+    }
+
+    void play() override
     {
         stop();
+        std::shared_ptr<const DecodedSound> sound = m_open;
         if (!sound || sound->samples.empty() || !QCoreApplication::instance())
             return;
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
@@ -54,7 +62,14 @@ public:
             reportSoundBack();
     }
 
-    void stop() override
+    void close() override
+    {
+        stop();
+        m_open.reset();
+    }
+
+private:
+    void stop()
     {
         if (m_sink)
             m_sink->stop();
@@ -63,7 +78,7 @@ public:
         m_cue.reset();
     }
 
-private:
+    std::shared_ptr<const DecodedSound> m_open; // the open cue
     std::shared_ptr<const DecodedSound> m_cue;  // what m_buffer reads, not copied
     QPointer<QBuffer> m_buffer;
     QPointer<QAudioSink> m_sink;
@@ -71,9 +86,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CueOutput> makeCueOutput()
+std::unique_ptr<SoundDevice> makeSystemSoundDevice()
 {
-    return std::make_unique<QtOutput>();
+    return std::make_unique<QtSound>();
 }
 
 }  // namespace platform

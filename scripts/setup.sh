@@ -60,5 +60,25 @@ if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null 2>&1 || { echo "setup: run as root or install sudo" >&2; exit 1; }
   sudo="sudo"
 fi
+# Debian's sound-server packages enable their user units for every account: the tests start their own
+# private servers and never need them, so each unit's state is put back as it was (a unit that was not
+# there, or not enabled, stays off), and the desktop keeps the sound server it ran.
+sound_units=(pulseaudio.service pulseaudio.socket pipewire.service pipewire.socket
+             pipewire-pulse.service pipewire-pulse.socket wireplumber.service)
+declare -A unit_was
+if command -v systemctl >/dev/null 2>&1; then
+  for unit in "${sound_units[@]}"; do
+    unit_was[$unit]=$(systemctl --global is-enabled "$unit" 2>/dev/null || true)
+  done
+fi
 $sudo apt-get update -q
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+if command -v systemctl >/dev/null 2>&1; then
+  for unit in "${sound_units[@]}"; do
+    now=$(systemctl --global is-enabled "$unit" 2>/dev/null || true)
+    if [ "$now" = enabled ] && [ "${unit_was[$unit]}" != enabled ]; then
+      echo "setup: leaving the user unit $unit as it was (${unit_was[$unit]:-absent}), not enabled"
+      $sudo systemctl --global disable --quiet "$unit" || true
+    fi
+  done
+fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from nothing and runs every test: once plain, once under ASan and UBSan;
-# then the rules' tests on 32-bit x86 under qemu-user; then runs each fuzz target for a bounded time.
+# then the sound tests under ThreadSanitizer; then the rules' tests on 32-bit x86 under qemu-user; then
+# runs each fuzz target for a bounded time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh" --tests
@@ -24,6 +25,16 @@ for config in plain sanitize; do
     status=1
   fi
 done
+echo "== the sound tests under ThreadSanitizer (the game's thread and the sound client's thread)"
+build="$top/build-test-thread"
+rm -rf "$build"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+cmake --build "$build" -j "$jobs" --target sound_tests
+if ! TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+    ctest --test-dir "$build" -R '^(sound\.|platform\.test_sound$)' --output-on-failure; then
+  status=1
+fi
 echo "== rules on 32-bit x86 (x87 arithmetic), under qemu-user"
 rm -rf "$top/build-test-i686"
 if ! bash "$top/scripts/test-i686.sh" "$top/build-test-i686"; then

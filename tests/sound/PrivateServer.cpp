@@ -31,20 +31,58 @@ bool endProcess(QProcess& process, int signal, int waitMs)
     return process.waitForFinished(waitMs);
 }
 
+// Ends a process we started: SIGTERM to its id, then SIGKILL if it lingers.
+void stopProcess(QProcess& process)
+{
+    if (!endProcess(process, SIGTERM, 5000))
+        endProcess(process, SIGKILL, kWaitMs);
+}
+
+bool waitForFile(const QString& path, const QProcess& owner)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kWaitMs && owner.state() != QProcess::NotRunning) {
+        if (QFileInfo::exists(path))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
 }  // namespace
 
-QString missingTool()
+ServerKind serverKind()
 {
-    for (const char* tool : {"pulseaudio", "pactl", "parecord", "parec"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            return QString::fromLatin1(tool);
+    return qEnvironmentVariable("GALLOPIX_SOUND_SERVER") == QStringLiteral("pipewire") ? ServerKind::PipeWire
+                                                                                       : ServerKind::PulseAudio;
+}
+
+const char* serverName(ServerKind kind)
+{
+    return kind == ServerKind::PipeWire ? "PipeWire" : "PulseAudio";
+}
+
+QString missingTool(ServerKind kind)
+{
+    QStringList tools = {"pactl", "parecord", "parec"};
+    if (kind == ServerKind::PipeWire)
+        tools << "pipewire" << "wireplumber" << "pipewire-pulse" << "dbus-daemon";
+    else
+        tools << "pulseaudio";
+    for (const QString& tool : tools)
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return tool;
     return {};
 }
 
-PrivateServer::PrivateServer() : m_dir(QDir::tempPath() + QStringLiteral("/gallopix-sound-XXXXXX"))
+PrivateServer::PrivateServer(ServerKind kind)
+    : m_kind(kind), m_dir(QDir::tempPath() + QStringLiteral("/gallopix-sound-XXXXXX"))
 {
     // The runtime folder must be private to its owner, or the server refuses it.
     QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const char* folder : {"config", "state"})
+        QDir(m_dir.path()).mkdir(QString::fromLatin1(folder));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
     qunsetenv("PULSE_SERVER");
 }
@@ -53,6 +91,9 @@ PrivateServer::~PrivateServer()
 {
     stopRecording();
     stop();
+    stopProcess(m_session);
+    stopProcess(m_pipewire);
+    stopProcess(m_bus);
 }
 
 QProcessEnvironment PrivateServer::environment() const
@@ -60,55 +101,125 @@ QProcessEnvironment PrivateServer::environment() const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
     env.insert(QStringLiteral("HOME"), m_dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), m_dir.path() + QStringLiteral("/state"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/bus").arg(m_dir.path()));
     env.remove(QStringLiteral("PULSE_SERVER"));
     return env;
 }
 
-bool PrivateServer::start(QString* why)
+bool PrivateServer::startProcess(QProcess& process, const QString& program, const QStringList& arguments, QString* why)
 {
-    m_server.setProcessEnvironment(environment());
-    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.setStandardOutputFile(QProcess::nullDevice());
-    m_server.start(QStringLiteral("pulseaudio"),
-                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                    QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error"),
-                    QStringLiteral("--load=module-null-sink sink_name=rec rate=%1 channels=1").arg(kRate),
-                    QStringLiteral("--load=module-native-protocol-unix")});
-    if (!m_server.waitForStarted(kWaitMs)) {
-        *why = QStringLiteral("pulseaudio did not start: ") + m_server.errorString();
-        return false;
-    }
+    process.setProcessEnvironment(environment());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (process.waitForStarted(kWaitMs))
+        return true;
+    *why = program + QStringLiteral(" did not start: ") + process.errorString();
+    return false;
+}
+
+QByteArray PrivateServer::pactl(const QStringList& arguments) const
+{
+    QProcess run;
+    run.setProcessEnvironment(environment());
+    run.start(QStringLiteral("pactl"), arguments);
+    if (!run.waitForFinished(kWaitMs) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        return {};
+    return run.readAllStandardOutput() + ' ';  // never empty on success
+}
+
+bool PrivateServer::waitForServer(QString* why)
+{
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < kWaitMs) {
         if (m_server.state() == QProcess::NotRunning) {
-            *why = QStringLiteral("pulseaudio ended at once (exit code %1)").arg(m_server.exitCode());
+            *why = m_server.program() + QStringLiteral(" ended at once (exit code %1)").arg(m_server.exitCode());
             return false;
         }
-        QProcess info;
-        info.setProcessEnvironment(environment());
-        info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
-        if (info.waitForFinished(kWaitMs) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0)
-            return keepSinkSteady(why);
+        if (!pactl({QStringLiteral("info")}).isEmpty())
+            return true;
         QThread::msleep(50);
     }
-    *why = QStringLiteral("pulseaudio did not answer within %1 s").arg(kWaitMs / 1000);
+    *why = m_server.program() + QStringLiteral(" did not answer within %1 s").arg(kWaitMs / 1000);
     return false;
+}
+
+bool PrivateServer::start(QString* why)
+{
+    if (m_kind == ServerKind::PipeWire)
+        return startPipeWire(why);
+    // The sink suspends after a second without a stream, as on a desktop.
+    return startProcess(m_server, QStringLiteral("pulseaudio"),
+                        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                         QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error"),
+                         QStringLiteral("--load=module-null-sink sink_name=rec rate=%1 channels=1").arg(kRate),
+                         QStringLiteral("--load=module-suspend-on-idle timeout=1"),
+                         QStringLiteral("--load=module-native-protocol-unix")},
+                        why) &&
+           waitForServer(why) && keepSinkSteady(why);
+}
+
+bool PrivateServer::startPipeWire(QString* why)
+{
+    // The bus, the graph and the session manager stay up when the server the game talks to is killed.
+    const QString bus = m_dir.path() + QStringLiteral("/bus");
+    if (m_bus.state() == QProcess::NotRunning) {
+        QFile::remove(bus);
+        if (!startProcess(m_bus, QStringLiteral("dbus-daemon"),
+                          {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                           QStringLiteral("--address=unix:path=") + bus},
+                          why))
+            return false;
+        if (!waitForFile(bus, m_bus)) {
+            *why = QStringLiteral("dbus-daemon made no bus");
+            return false;
+        }
+    }
+    if (m_pipewire.state() == QProcess::NotRunning) {
+        if (!startProcess(m_pipewire, QStringLiteral("pipewire"), {}, why))
+            return false;
+        if (!waitForFile(m_dir.path() + QStringLiteral("/pipewire-0"), m_pipewire)) {
+            *why = QStringLiteral("pipewire made no socket");
+            return false;
+        }
+    }
+    if (m_session.state() == QProcess::NotRunning && !startProcess(m_session, QStringLiteral("wireplumber"), {}, why))
+        return false;
+    if (!startProcess(m_server, QStringLiteral("pipewire-pulse"), {}, why) || !waitForServer(why))
+        return false;
+    // A null sink of the PulseAudio service goes with it, and comes back with it here. The service may
+    // answer before the graph takes new nodes: asked again for a while.
+    QElapsedTimer waited;
+    waited.start();
+    while (pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=rec"),
+                  QStringLiteral("rate=%1").arg(kRate), QStringLiteral("channels=1")})
+               .isEmpty()) {
+        if (waited.elapsed() > kWaitMs) {
+            *why = QStringLiteral("pipewire-pulse did not make the null sink");
+            return false;
+        }
+        QThread::msleep(100);
+    }
+    if (pactl({QStringLiteral("set-default-sink"), QStringLiteral("rec")}).isEmpty()) {
+        *why = QStringLiteral("pipewire-pulse did not take the null sink as its default");
+        return false;
+    }
+    // The session manager takes a moment to link a new sink's monitor.
+    QThread::msleep(500);
+    return true;
 }
 
 bool PrivateServer::keepSinkSteady(QString* why)
 {
-    // A reader that asks for 10 ms pieces keeps the null sink running in 10 ms steps, as a sound card's
-    // clock does. Without one the sink renders two seconds ahead and places a new stream after them;
-    // the sink takes up a new step only when its current one ends.
-    m_keeper.setProcessEnvironment(environment());
-    m_keeper.setStandardOutputFile(QProcess::nullDevice());
-    m_keeper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_keeper.start(QStringLiteral("parec"), {QStringLiteral("--device=rec.monitor"), QStringLiteral("--latency-msec=10")});
-    if (!m_keeper.waitForStarted(kWaitMs)) {
-        *why = QStringLiteral("parec did not start: ") + m_keeper.errorString();
+    // A reader that asks for 10 ms pieces keeps PulseAudio's null sink running in 10 ms steps, as a
+    // sound card's clock does. Without one the sink renders two seconds ahead and places a new stream
+    // after them; the sink takes up a new step only when its current one ends.
+    if (!startProcess(m_keeper, QStringLiteral("parec"),
+                      {QStringLiteral("--device=rec.monitor"), QStringLiteral("--latency-msec=10")}, why))
         return false;
-    }
     QThread::msleep(2200);
     if (m_keeper.state() == QProcess::NotRunning) {
         *why = QStringLiteral("parec ended at once (exit code %1)").arg(m_keeper.exitCode());
@@ -117,32 +228,67 @@ bool PrivateServer::keepSinkSteady(QString* why)
     return true;
 }
 
+void PrivateServer::stopKeeper()
+{
+    stopProcess(m_keeper);
+}
+
 void PrivateServer::kill()
 {
     endProcess(m_server, SIGKILL, kWaitMs);
     endProcess(m_keeper, SIGKILL, kWaitMs);
 }
 
+void PrivateServer::stall(bool stalled)
+{
+    if (m_server.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(m_server.processId()), stalled ? SIGSTOP : SIGCONT);
+}
+
 void PrivateServer::stop()
 {
-    endProcess(m_keeper, SIGTERM, kWaitMs);
-    if (!endProcess(m_server, SIGTERM, 5000))
-        endProcess(m_server, SIGKILL, kWaitMs);
+    stopProcess(m_keeper);
+    stopProcess(m_server);
+}
+
+int PrivateServer::gameStreams() const
+{
+    const QByteArray list = pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (list.isEmpty())
+        return -1;
+    return static_cast<int>(list.count("application.name = \"Gallopix\""));
+}
+
+QString PrivateServer::sinkState() const
+{
+    for (const QByteArray& line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 4 && fields[1] == "rec")
+            return QString::fromLatin1(fields.last().trimmed());
+    }
+    return {};
+}
+
+QList<qint64> PrivateServer::processIds() const
+{
+    QList<qint64> ids;
+    for (const QProcess* process : {&m_server, &m_pipewire, &m_session})
+        if (process->state() != QProcess::NotRunning)
+            ids << process->processId();
+    return ids;
 }
 
 bool PrivateServer::startRecording(const QString& file, QString* why)
 {
     QFile::remove(file);
-    m_recorder.setProcessEnvironment(environment());
-    m_recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_recorder.start(QStringLiteral("parecord"),
-                     {QStringLiteral("--device=rec.monitor"), QStringLiteral("--latency-msec=10"),
-                      QStringLiteral("--file-format=wav"), QStringLiteral("--format=s16le"),
-                      QStringLiteral("--rate=%1").arg(kRate), QStringLiteral("--channels=1"), file});
-    if (!m_recorder.waitForStarted(kWaitMs)) {
-        *why = QStringLiteral("parecord did not start: ") + m_recorder.errorString();
+    // Under PipeWire a reader's own lead sets the sink's steps too: this one asks for no less than the game.
+    const int latencyMs = m_kind == ServerKind::PipeWire ? 200 : 10;
+    if (!startProcess(m_recorder, QStringLiteral("parecord"),
+                      {QStringLiteral("--device=rec.monitor"), QStringLiteral("--latency-msec=%1").arg(latencyMs),
+                       QStringLiteral("--file-format=wav"), QStringLiteral("--format=s16le"),
+                       QStringLiteral("--rate=%1").arg(kRate), QStringLiteral("--channels=1"), file},
+                      why))
         return false;
-    }
     // Sound data is arriving once the file holds a tenth of a second beyond its header.
     QElapsedTimer waited;
     waited.start();
@@ -278,6 +424,36 @@ long long soundedLength(const Audio& recording, const Audio& cue, long long at, 
             sounded += window;
     }
     return sounded;
+}
+
+long long longestSilence(const Audio& recording, const Audio& cue, long long at, long long length, long long* where)
+{
+    length = std::min({length, static_cast<long long>(cue.samples.size()),
+                       static_cast<long long>(recording.samples.size()) - at});
+    if (at < 0 || length <= 0)
+        return length;
+    double recEnergy = 0.0, cueEnergy = 0.0;
+    for (long long i = 0; i < length; ++i) {
+        recEnergy += static_cast<double>(recording.samples[static_cast<size_t>(at + i)]) * recording.samples[static_cast<size_t>(at + i)];
+        cueEnergy += static_cast<double>(cue.samples[static_cast<size_t>(i)]) * cue.samples[static_cast<size_t>(i)];
+    }
+    const double gain = cueEnergy > 0.0 ? std::sqrt(recEnergy / cueEnergy) : 0.0;
+    const long long window = cue.rate / 500, step = cue.rate / 2000;
+    long long lostFrom = -1, longest = 0;
+    for (long long done = 0; done + window <= length; done += step) {
+        const double own = gain * rms(cue.samples, done, window);
+        const bool lost = own > kAudible && rms(recording.samples, at + done, window) < own / 4;
+        if (lost && lostFrom < 0)
+            lostFrom = done;
+        if (!lost)
+            lostFrom = -1;
+        // A run of lost windows from lostFrom covers at least from its last window's start to its first's end.
+        const long long silent = lostFrom < 0 ? 0 : std::max(window, done - lostFrom + step);
+        if (silent > longest && where)
+            *where = lostFrom;
+        longest = std::max(longest, silent);
+    }
+    return longest;
 }
 
 std::vector<std::pair<long long, long long>> soundStretches(const Audio& audio, int gapMs)

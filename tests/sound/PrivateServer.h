@@ -1,5 +1,6 @@
-// A private PulseAudio server with a null sink for the sound tests, a recorder on its monitor, and the
-// measures the tests take of a recording: where a cue starts, how long it sounds, a tone's pitch.
+// A private sound server with a null sink for the sound tests and the cue benchmark (PulseAudio, or
+// PipeWire with its PulseAudio service), a recorder on its monitor, what the server lists of the game,
+// and the measures taken of a recording: where a cue starts, how long it sounds, a tone's pitch.
 #pragma once
 
 #include <QProcess>
@@ -10,24 +11,32 @@
 
 namespace soundtest {
 
-// The name of the first program the tests need that is not installed, or an empty text.
-QString missingTool();
+// Which server: GALLOPIX_SOUND_SERVER=pipewire for PipeWire with its PulseAudio service, else PulseAudio.
+enum class ServerKind { PulseAudio, PipeWire };
+ServerKind serverKind();
+const char* serverName(ServerKind kind);
 
-// One server of our own: its own runtime and home folder, a null sink "rec", nothing system-wide. This
-// process's XDG_RUNTIME_DIR points at it, so the game's sound device plays into it. Stopped by its id.
+// The name of the first program the tests need for that server that is not installed, or an empty text.
+QString missingTool(ServerKind kind = serverKind());
+
+// One server of our own: its own runtime, home, configuration and state folders (and, for PipeWire, its
+// own session bus), a null sink "rec", nothing system-wide. This process's XDG_RUNTIME_DIR points at it,
+// so the game's sound device plays into it. Every process is stopped by its id.
 class PrivateServer {
 public:
     static constexpr int kRate = 48000;  // of the sink and of the recordings
 
-    PrivateServer();
+    explicit PrivateServer(ServerKind kind = serverKind());
     ~PrivateServer();
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
 
     // Starts the server and waits until it answers; false with the reason in `why` if it does not.
     bool start(QString* why);
-    // Ends the server at once, as a crash would (SIGKILL to its id).
+    // Ends the server the game talks to at once, as a crash would (SIGKILL to its id).
     void kill();
+    // Freezes the server the game talks to (SIGSTOP to its id), or lets it go on (SIGCONT).
+    void stall(bool stalled);
     // Stops the server (SIGTERM to its id, then SIGKILL if it lingers).
     void stop();
 
@@ -36,16 +45,36 @@ public:
     // Stops the recorder (SIGINT to its id) so that it closes the file properly.
     bool stopRecording();
 
+    // Stops reading the monitor in small pieces (PulseAudio), so that the sink may go idle.
+    void stopKeeper();
+
+    // The game's streams the server lists now; -1 if it did not answer.
+    int gameStreams() const;
+    // The state of the sink "rec" as pactl gives it: "RUNNING", "IDLE", "SUSPENDED"; empty if unknown.
+    QString sinkState() const;
+    // Runs pactl with these arguments against this server; its output, or an empty text on failure.
+    QByteArray pactl(const QStringList& arguments) const;
+
+    ServerKind kind() const { return m_kind; }
     QString folder() const { return m_dir.path(); }
+    // The ids of the server's processes, for measuring their CPU time.
+    QList<qint64> processIds() const;
 
 private:
     QProcessEnvironment environment() const;
+    bool startProcess(QProcess& process, const QString& program, const QStringList& arguments, QString* why);
+    bool waitForServer(QString* why);
+    bool startPipeWire(QString* why);
     bool keepSinkSteady(QString* why);
 
+    ServerKind m_kind;
     QTemporaryDir m_dir;
-    QProcess m_server;
+    QProcess m_bus;       // PipeWire: the session bus of its own
+    QProcess m_pipewire;  // PipeWire: the graph
+    QProcess m_session;   // PipeWire: the session manager
+    QProcess m_server;    // the server the game talks to: pulseaudio, or pipewire-pulse
     QProcess m_recorder;
-    QProcess m_keeper;  // reads the monitor in small pieces for as long as the server runs
+    QProcess m_keeper;  // PulseAudio: reads the monitor in small pieces for as long as the server runs
 };
 
 // Mono samples in -1..1 at a given rate.
@@ -73,6 +102,11 @@ long long audibleLength(const Audio& audio);
 // How much of the first `limit` samples of `cue`, placed at `at`, the recording holds: the 10 ms
 // windows where the recording is at least half as loud as the cue, or the cue itself is silent.
 long long soundedLength(const Audio& recording, const Audio& cue, long long at, long long limit);
+
+// The longest silence, in samples, where the first `length` samples of `cue` placed at `at` should
+// sound: runs of 2 ms windows (0.5 ms apart) in which the recording is under a quarter as loud as the
+// cue at their common gain. It takes no note of where the waveform lies, only of whether it sounds.
+long long longestSilence(const Audio& recording, const Audio& cue, long long at, long long length, long long* where = nullptr);
 
 // Stretches of sound (start, end) louder than the threshold, gaps shorter than `gapMs` bridged.
 std::vector<std::pair<long long, long long>> soundStretches(const Audio& audio, int gapMs);

@@ -1,6 +1,9 @@
-// The cues through a real sound server: a private PulseAudio with a null sink, recorded from its
-// monitor. A race's cues sound whole, in order and on time; every kind of WAV plays at its own speed;
-// the server may die and come back in mid-race; a failing cue's report leaves the race running.
+// The cues through a real sound server: a private PulseAudio, or PipeWire with its PulseAudio service
+// (GALLOPIX_SOUND_SERVER=pipewire), with a null sink, recorded from its monitor. A race's cues sound
+// whole, in order and on time, also while two busy loops hold both cores; every kind of WAV plays at its
+// own speed; the server may die and come back in mid-race; a failing cue's report leaves the race
+// running; no stream of the game stays on the server after its cue, and the idle sink suspends; a
+// stalled or killed server never holds up the sound device's teardown.
 #include "fakes/RecordingDialogs.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
@@ -15,6 +18,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -29,13 +33,36 @@
 #include <cstdlib>
 #include <memory>
 
+#include <signal.h>
+
 using soundtest::Audio;
 using soundtest::PrivateServer;
 
 namespace {
 
 const QStringList kCues = {"happy.wav", "move.wav", "victory.wav"};
-constexpr double kOnTimeMs = 50.0;  // how far an onset may stray from its call's place
+// How far an onset may stray from its call's place, and how much of a cut-off cue's end may go unheard:
+// PulseAudio's sink here runs in 10 ms steps; PipeWire starts and stops a stream at its own steps,
+// which the game's lead makes about 43 ms long, once its session manager has linked the new stream,
+// which on this loaded test machine took up to about 100 ms.
+bool onPipeWire()
+{
+    return soundtest::serverKind() == soundtest::ServerKind::PipeWire;
+}
+double onTimeMs()
+{
+    return onPipeWire() ? 110.0 : 50.0;
+}
+double stepMs()
+{
+    return onPipeWire() ? 45.0 : 10.0;
+}
+// How soon after a cue's end, counted from its call with onTimeMs() for its onset, the server lists no
+// stream of it: 100 ms, and under PipeWire also a step and the rest of what its onset may stray.
+double goneMs()
+{
+    return onPipeWire() ? 300.0 : 100.0;
+}
 
 // The real sound device, noting when each cue was played, and which, and when a Close stopped it.
 class TimedDevice : public platform::SoundDevice {
@@ -118,6 +145,53 @@ long long samplesOf(double ms)
     return std::llround(ms * PrivateServer::kRate / 1000.0);
 }
 
+double cueMs(const QString& name)
+{
+    const Audio cue = cueAudio(name);
+    return cue.seconds(static_cast<long long>(cue.samples.size())) * 1000.0;
+}
+
+// Whether the server listed no stream of the game in a query sent within `ms` from now.
+bool gameStreamsGoneWithin(const PrivateServer& server, double ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        if (server.gameStreams() == 0)
+            return true;
+    } while (static_cast<double>(waited.elapsed()) <= ms);
+    return false;
+}
+
+// Sleeps this thread until `ms` after `from` on the test device's clock (the client thread plays on).
+void waitUntil(const TimedDevice& device, double ms)
+{
+    while (device.now() < ms)
+        QTest::qWait(1);
+}
+
+// Two busy loops holding both cores, each a process of its own, ended by its id.
+class FullLoad {
+public:
+    FullLoad()
+    {
+        for (QProcess& loop : m_loops) {
+            loop.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            loop.waitForStarted();
+        }
+    }
+    ~FullLoad()
+    {
+        for (QProcess& loop : m_loops) {
+            ::kill(static_cast<pid_t>(loop.processId()), SIGKILL);
+            loop.waitForFinished();
+        }
+    }
+
+private:
+    QProcess m_loops[2];
+};
+
 // Checks a recording against the calls that made it: every cue there, in order, its onset where its
 // call puts it (relative to the first cue's onset) within 50 ms, sounding at least 90% of its own
 // length or until the next cue stops it. A cue stopped within 30 ms is never heard and is skipped.
@@ -127,13 +201,14 @@ void checkCues(const Audio& recording, const std::vector<TimedDevice::Call>& cal
     const auto stretches = soundtest::soundStretches(recording, 50);
     QVERIFY2(!stretches.empty(), "the recording is silent");
     long long origin = -1;
+    std::vector<std::pair<QString, double>> offsets;  // of each onset from its call's place, in ms
     for (size_t i = 0; i < calls.size(); ++i) {
         const auto stop = std::upper_bound(closes.begin(), closes.end(), calls[i].ms);
         const double nextMs = stop != closes.end() ? *stop - calls[i].ms : 1e9;
         if (nextMs < 30.0)
             continue;
         const Audio cue = cueAudio(calls[i].name);
-        const long long opening = samplesOf(std::min(150.0, nextMs - 10.0));
+        const long long opening = samplesOf(std::min(150.0, nextMs - 10.0 - (onPipeWire() ? stepMs() : 0.0)));
         const long long expected = origin < 0 ? stretches.front().first : origin + samplesOf(calls[i].ms - calls[0].ms);
         const soundtest::Match match =
             soundtest::findCue(recording, cue, expected - samplesOf(150), expected + samplesOf(150), opening);
@@ -143,19 +218,30 @@ void checkCues(const Audio& recording, const std::vector<TimedDevice::Call>& cal
             QVERIFY2(i == 0, "the first cue of the recording must be heard");
             origin = match.at;
         }
-        const double offMs = recording.seconds(match.at - expected) * 1000.0;
-        QVERIFY2(std::abs(offMs) <= kOnTimeMs, qPrintable(where + QStringLiteral(" starts %1 ms off its place").arg(offMs)));
+        offsets.push_back({where, recording.seconds(match.at - expected) * 1000.0});
 
         const long long own = soundtest::audibleLength(cue);
         const long long until = std::min(own, samplesOf(nextMs) - (match.at - expected));
         const long long sounded = soundtest::soundedLength(recording, cue, match.at, until);
-        // The window is whole 10 ms steps: the last part step is not counted, and one more step is
+        // The window is whole 10 ms steps: the last part step is not counted, and one more sink step is
         // allowed for the start, whose first few ms the monitor can miss while the sink makes room for
-        // a new stream.
-        QVERIFY2(sounded >= (until - until % samplesOf(10)) * 9 / 10 - samplesOf(10),
+        // a new stream, or for the next cue's cut, which comes at a sink step.
+        // A cue cut off starts late by as much as its onset strays, and is cut on time.
+        const double slackMs = onPipeWire() && nextMs < cueMs(calls[i].name) ? onTimeMs() : stepMs();
+        QVERIFY2(sounded >= (until - until % samplesOf(10)) * 9 / 10 - samplesOf(slackMs),
                  qPrintable(where + QStringLiteral(" sounds %1 ms of %2 ms").arg(recording.seconds(sounded) * 1000.0)
                                         .arg(recording.seconds(until) * 1000.0)));
     }
+    // The places are taken from the first cue, which also waits for the connection: each onset is
+    // checked against the onsets' median instead.
+    std::vector<double> sorted;
+    for (const auto& offset : offsets)
+        sorted.push_back(offset.second);
+    std::sort(sorted.begin(), sorted.end());
+    const double middle = sorted[sorted.size() / 2];
+    for (const auto& [where, offMs] : offsets)
+        QVERIFY2(std::abs(offMs - middle) <= onTimeMs(),
+                 qPrintable(where + QStringLiteral(" starts %1 ms off its place").arg(offMs - middle)));
 }
 
 // One test tone of the encodings table, written with libsndfile.
@@ -235,6 +321,12 @@ private slots:
     void everyEncodingPlaysAtItsOwnSpeed();
     void raceRunsOnUnderAFailingMoveReport();
     void serverGoneAndBackInMidRace();
+    void raceUnderFullLoadSoundsEveryCueWhole();
+    void noStreamOutlivesItsCue_data();
+    void noStreamOutlivesItsCue();
+    void teardownNeverWaitsOnTheServer_data();
+    void teardownNeverWaitsOnTheServer();
+    void idleSinkSuspends();
 };
 
 // Rule: Go, the ticks and the win play happy, move ... move, victory through the server: each is
@@ -247,7 +339,10 @@ void RealServerTest::raceCuesSoundWholeInOrderAndOnTime()
     record();
     race.button("BTRun")->click();
     QTRY_VERIFY_WITH_TIMEOUT(race.finished(), 60000);
-    QTest::qWait(2200);  // victory.wav plays out
+    // victory.wav plays out (its onset may stray from its call), and its stream leaves.
+    waitUntil(race.sound, race.sound.calls.back().ms + cueMs(QStringLiteral("victory.wav")) + onTimeMs());
+    QVERIFY2(gameStreamsGoneWithin(*m_server, goneMs()), "a stream of the game stayed on the server after the race");
+    QTest::qWait(500);
     const Audio recording = recorded();
 
     QVERIFY(boxes.errors.isEmpty());
@@ -388,6 +483,170 @@ void RealServerTest::serverGoneAndBackInMidRace()
     checkCues(recording, calls, race.sound.closes);
 }
 
+// Rule: with two busy loops holding both cores, a race at its own pace still sounds every cue whole,
+// until its end or the next cue: every 2 ms of it as loud as in its file, so no gap longer than 2 ms.
+void RealServerTest::raceUnderFullLoadSoundsEveryCueWhole()
+{
+    fakes::RecordingDialogs boxes;
+    Race race;
+    record();
+    {
+        const FullLoad load;
+        race.button("BTRun")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(race.finished(), 60000);
+        waitUntil(race.sound, race.sound.calls.back().ms + cueMs(QStringLiteral("victory.wav")) + 300.0);
+    }
+    QTest::qWait(700);  // the recorder gets the last of it
+    const Audio recording = recorded();
+
+    const auto& calls = race.sound.calls;
+    QVERIFY(calls.size() >= 5);
+    QVERIFY(boxes.errors.isEmpty());
+    long long origin = -1;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const Audio cue = cueAudio(calls[i].name);
+        const double untilNextMs = i + 1 < calls.size() ? calls[i + 1].ms - calls[i].ms : 1e9;
+        if (untilNextMs < 150.0)
+            continue;  // the win replaced the last move at once: too little of it sounds to measure
+        const long long expected = origin < 0 ? 0 : origin + samplesOf(calls[i].ms - calls[0].ms);
+        const long long to = origin < 0 ? static_cast<long long>(recording.samples.size()) : expected + samplesOf(300);
+        const soundtest::Match match = soundtest::findCue(recording, cue, expected - samplesOf(300), to, samplesOf(100));
+        const QString where = QStringLiteral("cue %1 (%2, called at %3 ms)").arg(i).arg(calls[i].name).arg(calls[i].ms - calls[0].ms);
+        QVERIFY2(match.score > 0.6, qPrintable(where + QStringLiteral(" is not in the recording (best match %1)").arg(match.score)));
+        if (origin < 0)
+            origin = match.at;
+        // Whole: its audible length, or up to 50 ms before the next cue may cut it off. PulseAudio's
+        // sink rewrites a step it has already rendered when a stream starts or runs out, and its monitor,
+        // which cannot take back what it gave, may miss that step (10 ms) at either end: left out there.
+        const long long skip = m_server->kind() == soundtest::ServerKind::PulseAudio ? samplesOf(10.0) : 0;
+        const long long length =
+            std::min(soundtest::audibleLength(cue) - skip, samplesOf(untilNextMs - 50.0)) - skip;
+        Audio rest = cue;
+        rest.samples.erase(rest.samples.begin(), rest.samples.begin() + skip);
+        long long gapAt = 0;
+        const long long gap = soundtest::longestSilence(recording, rest, match.at + skip, length, &gapAt);
+        gapAt += skip;
+        QVERIFY2(gap <= samplesOf(2.0), qPrintable(where + QStringLiteral(" (at %4 s) has a gap of %1 ms at %2 ms of %3 ms")
+                                                               .arg(recording.seconds(gap) * 1000.0)
+                                                               .arg(recording.seconds(gapAt) * 1000.0)
+                                                               .arg(recording.seconds(length) * 1000.0)
+                                                               .arg(recording.seconds(match.at))));
+    }
+}
+
+// Rule: a cue that plays out, one closed in mid-cue, and one replaced within 10 ms of its start all
+// leave the server within 100 ms of their end; a replaced stream that the server is still creating too.
+void RealServerTest::noStreamOutlivesItsCue_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("played out") << "played out";
+    QTest::newRow("closed in mid-cue") << "closed";
+    QTest::newRow("replaced within 10 ms") << "replaced";
+}
+
+void RealServerTest::noStreamOutlivesItsCue()
+{
+    QFETCH(QString, how);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(qEnvironmentVariable("GALLOPIX_CUES")));
+    auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    TimedDevice device;
+    platform::MediaPlayer player(device);
+    const double victoryMs = cueMs(QStringLiteral("victory.wav"));
+
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY2(gameStreamsGoneWithin(*m_server, 5000.0), "streams of the game were on the server before the cue");
+        if (how == QStringLiteral("played out")) {
+            platform::playCue(player, QStringLiteral("move.wav"));
+            waitUntil(device, device.calls.back().ms + cueMs(QStringLiteral("move.wav")) + onTimeMs());
+        } else if (how == QStringLiteral("closed")) {
+            platform::playCue(player, QStringLiteral("victory.wav"));
+            waitUntil(device, device.calls.back().ms + 400.0);
+            QVERIFY2(m_server->gameStreams() == 1, "the cue was not on the server in mid-cue");
+            player.Close();
+        } else {
+            platform::playCue(player, QStringLiteral("move.wav"));
+            waitUntil(device, device.calls.back().ms + 2.0 + 3.0 * round);  // while the server creates it
+            platform::playCue(player, QStringLiteral("victory.wav"));
+            QElapsedTimer replaced;
+            replaced.start();
+            while (m_server->gameStreams() > 1 && replaced.elapsed() < 50 + goneMs())
+                QTest::qWait(5);
+            QVERIFY2(m_server->gameStreams() <= 1, "the replaced stream stayed on the server");
+            waitUntil(device, device.calls.back().ms + victoryMs + onTimeMs());
+        }
+        QVERIFY2(gameStreamsGoneWithin(*m_server, goneMs()),
+                 qPrintable(QStringLiteral("round %1: a stream of the game stayed on the server").arg(round)));
+    }
+}
+
+// Rule: freeing the sound device, as the game does when it exits, takes under 0.5 s even while the
+// server is stalled in mid-cue or was killed, and leaves nothing running.
+void RealServerTest::teardownNeverWaitsOnTheServer_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("stalled") << false;
+    QTest::newRow("killed") << true;
+}
+
+void RealServerTest::teardownNeverWaitsOnTheServer()
+{
+    QFETCH(bool, killed);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(qEnvironmentVariable("GALLOPIX_CUES")));
+    auto restore = qScopeGuard([&] {
+        QDir::setCurrent(previous);
+        m_server->stall(false);
+    });
+    auto device = platform::makeSystemSoundDevice();
+    device->open(QStringLiteral("victory.wav"));
+    device->play();
+    QTest::qWait(300);
+    if (killed)
+        m_server->kill();
+    else
+        m_server->stall(true);
+    device->open(QStringLiteral("move.wav"));  // a new stream the server does not answer for
+    device->play();
+    QTest::qWait(50);
+    QElapsedTimer took;
+    took.start();
+    device.reset();
+    const qint64 ms = took.elapsed();
+    QVERIFY2(ms < 500, qPrintable(QStringLiteral("the teardown took %1 ms").arg(ms)));
+    if (killed)
+        startServer();
+    else
+        m_server->stall(false);
+    QVERIFY2(gameStreamsGoneWithin(*m_server, 2000.0), "a stream of the game outlived the device");
+}
+
+// Rule: with the game idle after its cues, the server lists none of its streams and the sink suspends,
+// as with no game at all. (Last: it stops the reader that keeps the sink running.)
+void RealServerTest::idleSinkSuspends()
+{
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(qEnvironmentVariable("GALLOPIX_CUES")));
+    auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    TimedDevice device;  // kept, with its last cue open, as on the betting screen
+    platform::MediaPlayer player(device);
+    // A race's ending: the last move is replaced by the win while its stream is being created.
+    for (int round = 0; round < 3; ++round) {
+        platform::playCue(player, QStringLiteral("move.wav"));
+        waitUntil(device, device.calls.back().ms + 5.0);
+        platform::playCue(player, QStringLiteral("victory.wav"));
+        QTest::qWait(static_cast<int>(cueMs(QStringLiteral("victory.wav"))) + 200);
+    }
+    m_server->stopKeeper();
+    QVERIFY2(gameStreamsGoneWithin(*m_server, goneMs()), "a stream of the game stayed on the server");
+    QString state;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 12000 && (state = m_server->sinkState()) != QStringLiteral("SUSPENDED"))
+        QTest::qWait(200);
+    QVERIFY2(state == QStringLiteral("SUSPENDED"), qPrintable(QStringLiteral("the idle sink is %1").arg(state)));
+}
+
 int main(int argc, char** argv)
 {
     const QString missing = soundtest::missingTool();
@@ -396,6 +655,7 @@ int main(int argc, char** argv)
         return std::getenv("CI") ? 1 : 77;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::fprintf(stderr, "sound server: %s\n", soundtest::serverName(soundtest::serverKind()));
     platform::Application app(argv[0]);
     RealServerTest test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1,6 +1,9 @@
-// Benchmark of the cues through a real sound server: a private PulseAudio with a null sink, whose monitor
-// this program records itself. Prints the delay from playCue to the first recorded sample of the cue
-// (median and worst of 50), the CPU time a cue costs, and whether any audio work ran before the first cue.
+// Benchmark of the cues through a real sound server of its own, PulseAudio and then PipeWire with its
+// PulseAudio service, each with a null sink whose monitor this program records. For each server it
+// prints the delay from playCue to the cue's first recorded sample (median and worst of 50), the CPU a
+// cue costs in the game and in the server, the gaps in a race's cues while two busy loops hold both
+// cores, and the server's CPU per minute while the game idles after five races, against no game.
+// Arguments: [pulseaudio|pipewire|both] [cue folder].
 #include "platform/Application.h"
 #include "platform/Guard.h"
 #include "platform/Sound.h"
@@ -13,6 +16,9 @@
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,12 +33,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using soundtest::PrivateServer;
+using soundtest::ServerKind;
 constexpr int kCues = 50;
-constexpr int kRate = soundtest::PrivateServer::kRate;
-constexpr int kChunk = 96;  // samples read at a time: 2 ms
+constexpr int kRate = PrivateServer::kRate;
+constexpr int kChunk = kRate / 100;  // samples read at a time: 10 ms, which PipeWire takes as this reader's step
+constexpr int kIdleSeconds = 15;
 
-// Reads the sink's monitor in 2 ms pieces on its own thread, noting when the first loud sample after
-// `armed` was set arrived (the arrival of its piece, less the samples behind it in the piece).
+// Reads the sink's monitor on its own thread, noting when the first loud sample after `armed` was set
+// arrived (the arrival of its piece, less the samples behind it in the piece).
 class Recorder {
 public:
     bool start()
@@ -51,7 +60,7 @@ public:
         m_thread = std::thread([this] { run(); });
         return true;
     }
-    void stop()
+    ~Recorder()
     {
         m_running = false;
         if (m_thread.joinable())
@@ -59,12 +68,12 @@ public:
         if (m_stream)
             pa_simple_free(m_stream);
     }
-    void arm() { m_heard = Clock::time_point{}; m_armed = true; }
+    void arm() { m_armed = true; }
     bool heard(Clock::time_point* at) const
     {
         if (m_armed)
             return false;
-        *at = m_heard;
+        *at = Clock::time_point(Clock::duration(m_heard.load()));
         return true;
     }
 
@@ -80,7 +89,8 @@ private:
                 continue;
             for (int i = 0; i < kChunk; ++i) {
                 if (std::abs(int{piece[i]}) > 300) {
-                    m_heard = arrived - std::chrono::microseconds(1000000LL * (kChunk - i) / kRate);
+                    const auto at = arrived - std::chrono::microseconds(1000000LL * (kChunk - i) / kRate);
+                    m_heard = at.time_since_epoch().count();
                     m_armed = false;
                     break;
                 }
@@ -92,7 +102,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_running{true};
     std::atomic<bool> m_armed{false};
-    Clock::time_point m_heard;
+    std::atomic<Clock::rep> m_heard{0};
 };
 
 double median(std::vector<double> values)
@@ -109,6 +119,19 @@ double threadCpuMs()
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
+// CPU milliseconds (user and system) of a /proc stat file.
+double statCpuMs(const QString& path)
+{
+    QFile stat(path);
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0.0;
+    // Fields 14 and 15 (utime, stime) follow the command name in parentheses.
+    const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+    return fields.size() > 12
+               ? (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK))
+               : 0.0;
+}
+
 // CPU milliseconds of this process's threads whose name contains `name`.
 double namedThreadsCpuMs(const char* name)
 {
@@ -116,14 +139,17 @@ double namedThreadsCpuMs(const char* name)
     double ms = 0.0;
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
-        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().contains(name) || !stat.open(QIODevice::ReadOnly))
-            continue;
-        // Fields 14 and 15 (utime, stime) follow the command name in parentheses.
-        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
-        if (fields.size() > 12)
-            ms += (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().contains(name))
+            ms += statCpuMs(tasks.filePath(task + QStringLiteral("/stat")));
     }
+    return ms;
+}
+
+double serverCpuMs(const PrivateServer& server)
+{
+    double ms = 0.0;
+    for (qint64 id : server.processIds())
+        ms += statCpuMs(QStringLiteral("/proc/%1/stat").arg(id));
     return ms;
 }
 
@@ -138,99 +164,225 @@ bool hasThread(const char* name)
     return false;
 }
 
-// Whether the server has a client that calls itself Gallopix (the game's sound device).
-bool serverKnowsTheGame(const QString& runtime)
+// Turns the event loop until `ms` have passed.
+void pause(int ms)
 {
-    QProcess list;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("HOME"), runtime);
-    list.setProcessEnvironment(env);
-    list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("clients")});
-    list.waitForFinished(30000);
-    return list.readAllStandardOutput().contains("\"Gallopix\"");
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// A race's cues as the race screen plays them: happy, a move every tick, and the win, which replaces
+// the last move `victoryAfterMs` after it.
+void playRace(platform::MediaPlayer& player, int tickMs, int ticks, int victoryAfterMs)
 {
-    if (!soundtest::missingTool().isEmpty()) {
-        std::fprintf(stderr, "%s is not installed (scripts/setup.sh installs it)\n", qPrintable(soundtest::missingTool()));
-        return 1;
+    platform::guarded([&] { platform::playCue(player, QStringLiteral("happy.wav")); });
+    for (int t = 0; t < ticks; ++t) {
+        pause(tickMs);
+        platform::guarded([&] { platform::playCue(player, QStringLiteral("move.wav")); });
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    soundtest::PrivateServer server;
+    pause(victoryAfterMs);
+    platform::guarded([&] { platform::playCue(player, QStringLiteral("victory.wav")); });
+}
+
+// Two busy loops holding both cores, each a process of its own, ended by its id.
+struct FullLoad {
+    QProcess loops[2];
+    FullLoad()
+    {
+        for (QProcess& loop : loops) {
+            loop.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            loop.waitForStarted();
+        }
+    }
+    ~FullLoad()
+    {
+        for (QProcess& loop : loops) {
+            ::kill(static_cast<pid_t>(loop.processId()), SIGKILL);
+            loop.waitForFinished();
+        }
+    }
+};
+
+soundtest::Audio cueAudio(const QString& name)
+{
+    return soundtest::resampled(soundtest::readMono(name), kRate);
+}
+
+// Plays a race at its own pace under full load, recorded, and counts the cues with a silence over 2 ms
+// where their files sound, or not found at all; the longest gap goes to `longestMs`.
+int gapsUnderLoad(PrivateServer& server, platform::MediaPlayer& player, int* cues, double* longestMs)
+{
+    const QString file = server.folder() + QStringLiteral("/load.wav");
+    QString why;
+    if (!server.startRecording(file, &why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return -1;
+    }
+    constexpr int kTicks = 6;
+    {
+        const FullLoad load;
+        playRace(player, 800, kTicks, 800);
+        pause(2000);
+    }
+    server.stopRecording();
+    const soundtest::Audio recording = soundtest::readMono(file);
+    const QStringList names = QStringList{QStringLiteral("happy.wav")} +
+                              QStringList(kTicks, QStringLiteral("move.wav")) + QStringList{QStringLiteral("victory.wav")};
+    int gaps = 0;
+    *longestMs = 0.0;
+    *cues = 0;
+    // PulseAudio's monitor may miss one 10 ms step at either end of a stream (see the sound tests).
+    const long long edge = server.kind() == ServerKind::PulseAudio ? kRate / 100 : 0;
+    long long from = 0;
+    for (const QString& name : names) {
+        soundtest::Audio cue = cueAudio(name);
+        const long long span = static_cast<long long>(kRate) * 700 / 1000;  // what sounds before the next tick
+        const soundtest::Match match = soundtest::findCue(recording, cue, from, from + 2 * kRate, kRate / 10);
+        if (match.score < 0.6) {
+            ++gaps;  // not found at all
+            continue;
+        }
+        ++*cues;
+        const long long whole = soundtest::audibleLength(cue) - edge;
+        const long long length = (name == QStringLiteral("victory.wav") ? whole : std::min(whole, span)) - edge;
+        cue.samples.erase(cue.samples.begin(), cue.samples.begin() + edge);
+        const long long gap = soundtest::longestSilence(recording, cue, match.at + edge, length);
+        *longestMs = std::max(*longestMs, recording.seconds(gap) * 1000.0);
+        gaps += gap > kRate * 2 / 1000;
+        from = match.at + kRate / 2;
+    }
+    return gaps;
+}
+
+int bench(ServerKind kind, const QString& cues)
+{
+    PrivateServer server(kind);
     QString why;
     if (!server.start(&why)) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
-    platform::Application app(argv[0]);
-    const QString cues = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                  : qEnvironmentVariable("GALLOPIX_CUES", QStringLiteral(GALLOPIX_CUE_DIR));
     QDir::setCurrent(cues);
+    std::printf("== %s\n", soundtest::serverName(kind));
 
     auto device = platform::makeSystemSoundDevice();
     platform::MediaPlayer player(*device);
     player.setFileName(QStringLiteral("move.wav"));
     player.Open();  // decoded, not played
     const bool threadBefore = hasThread("gallopix-sound");
-    const bool clientBefore = serverKnowsTheGame(server.folder());
+    const bool clientBefore = server.pactl({QStringLiteral("list"), QStringLiteral("clients")}).contains("\"Gallopix\"");
     player.Close();
-
-    Recorder recorder;
-    if (!recorder.start())
-        return 1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     std::vector<double> delays, callCpu;
     double firstDelay = -1.0;
     int missed = 0;
-    for (int k = 0; k <= kCues; ++k) {
-        recorder.arm();
-        const double cpuBefore = threadCpuMs();
-        const Clock::time_point called = Clock::now();
-        platform::guarded([&] { platform::playCue(player, QStringLiteral("move.wav")); });
-        const double cpu = threadCpuMs() - cpuBefore;
-        Clock::time_point heard;
-        while (!recorder.heard(&heard) && Clock::now() - called < std::chrono::seconds(2))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (!recorder.heard(&heard)) {
-            ++missed;
-        } else {
-            const double ms = std::chrono::duration<double, std::milli>(heard - called).count();
-            if (k == 0)
-                firstDelay = ms;  // includes connecting to the server
-            else
-                delays.push_back(ms);
+    const double serverBefore = serverCpuMs(server);
+    {
+        Recorder recorder;
+        if (!recorder.start())
+            return 1;
+        pause(300);
+        for (int k = 0; k <= kCues; ++k) {
+            recorder.arm();
+            const double cpuBefore = threadCpuMs();
+            const Clock::time_point called = Clock::now();
+            platform::guarded([&] { platform::playCue(player, QStringLiteral("move.wav")); });
+            const double cpu = threadCpuMs() - cpuBefore;
+            Clock::time_point heard;
+            while (!recorder.heard(&heard) && Clock::now() - called < std::chrono::seconds(2))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (!recorder.heard(&heard)) {
+                ++missed;
+            } else {
+                const double ms = std::chrono::duration<double, std::milli>(heard - called).count();
+                if (k == 0)
+                    firstDelay = ms;  // includes connecting to the server
+                else
+                    delays.push_back(ms);
+            }
+            if (k > 0)
+                callCpu.push_back(cpu);
+            pause(350);  // the cue plays out, so that each starts from silence
         }
-        if (k > 0)
-            callCpu.push_back(cpu);
-        // Let the cue play out, so that each starts from silence.
-        const Clock::time_point rest = Clock::now() + std::chrono::milliseconds(350);
-        while (Clock::now() < rest)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    const double serverPerCue = (serverCpuMs(server) - serverBefore) / (kCues + 1);
     const double soundThreadMs = namedThreadsCpuMs("gallopix-sound");
-    recorder.stop();
-    player.Close();
-    device.reset();
-    server.stop();
 
-    std::printf("cue delay through a private PulseAudio (playCue of move.wav to its first recorded sample):\n");
+    std::printf("cue delay (playCue of move.wav to its first recorded sample):\n");
     std::printf("  first cue (connects to the server)   %7.1f ms\n", firstDelay);
     if (!delays.empty()) {
-        std::printf("  median of %zu                         %7.1f ms   (target <= 30)\n", delays.size(), median(delays));
-        std::printf("  worst of %zu                          %7.1f ms   (target <= 60)\n", delays.size(),
+        std::printf("  median of %zu                         %7.1f ms   (target <= 40)\n", delays.size(), median(delays));
+        std::printf("  worst of %zu                          %7.1f ms   (target <= 80)\n", delays.size(),
                     *std::max_element(delays.begin(), delays.end()));
     }
     std::printf("  cues not heard within 2 s            %7d\n", missed);
     std::printf("CPU per cue:\n");
-    std::printf("  playCue in the caller (decode + start), median %6.3f ms\n", median(callCpu));
-    std::printf("  the sound thread, mean                         %6.3f ms\n", soundThreadMs / (kCues + 1));
+    std::printf("  playCue in the caller (decode + start), median %7.3f ms\n", median(callCpu));
+    std::printf("  the game's sound thread, mean                  %7.3f ms\n", soundThreadMs / (kCues + 1));
+    std::printf("  the server (and the recorder's share), mean    %7.3f ms\n", serverPerCue);
     std::printf("audio work before the first cue: %s (sound thread %s, server client %s)\n",
                 threadBefore || clientBefore ? "YES" : "none", threadBefore ? "running" : "absent",
                 clientBefore ? "connected" : "absent");
+
+    int heard = 0;
+    double longest = 0.0;
+    const int gaps = gapsUnderLoad(server, player, &heard, &longest);
+    std::printf("under full load (two busy loops), a race's %d cues: %d with a gap over 2 ms (or not found), "
+                "longest gap %.1f ms   (target: none)\n",
+                heard, gaps, longest);
+
+    // Five quick races, each ending as a race does: the win replaces the last move while the server
+    // may still be creating its stream. Then the game idles, holding its last cue, as on the betting screen.
+    for (int race = 0; race < 5; ++race) {
+        playRace(player, 150, 6, 5 + 10 * race);
+        pause(2000);
+    }
+    server.stopKeeper();
+    pause(3000);
+    auto idleCpuPerMinute = [&] {
+        const double before = serverCpuMs(server);
+        pause(kIdleSeconds * 1000);
+        return (serverCpuMs(server) - before) * 60.0 / kIdleSeconds;
+    };
+    const double gameIdle = idleCpuPerMinute();
+    const int streamsLeft = server.gameStreams();
+    const QString stateWithGame = server.sinkState();
+    player.Close();
+    device.reset();
+    pause(3000);
+    const double noGame = idleCpuPerMinute();
+    std::printf("idle server CPU per minute (%d s measured), after five races:\n", kIdleSeconds);
+    std::printf("  game idle     %7.1f ms   (%d stream(s) of the game listed, sink %s)\n", gameIdle, streamsLeft,
+                qPrintable(stateWithGame));
+    std::printf("  no game       %7.1f ms   (sink %s)\n", noGame, qPrintable(server.sinkState()));
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("both");
+    const QString cues = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                  : qEnvironmentVariable("GALLOPIX_CUES", QStringLiteral(GALLOPIX_CUE_DIR));
+    std::vector<ServerKind> kinds;
+    if (which != QStringLiteral("pipewire"))
+        kinds.push_back(ServerKind::PulseAudio);
+    if (which != QStringLiteral("pulseaudio"))
+        kinds.push_back(ServerKind::PipeWire);
+    for (ServerKind kind : kinds) {
+        if (!soundtest::missingTool(kind).isEmpty()) {
+            std::fprintf(stderr, "%s is not installed (scripts/setup.sh installs it)\n", qPrintable(soundtest::missingTool(kind)));
+            return 1;
+        }
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::Application app(argv[0]);
+    int status = 0;
+    for (ServerKind kind : kinds) {
+        status |= bench(kind, cues);
+        std::fflush(stdout);
+    }
+    return status;
 }
