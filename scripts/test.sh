@@ -31,7 +31,8 @@ rm -rf "$build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$build" -j "$jobs" --target sound_tests
-if ! TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+# The tests start their servers through QProcess, which forks from a threaded program and only execs.
+if ! TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0" \
     ctest --test-dir "$build" -R '^(sound\.|platform\.test_sound$)' --output-on-failure; then
   status=1
 fi

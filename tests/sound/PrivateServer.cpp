@@ -11,6 +11,9 @@
 #include <sndfile.h>
 
 #include <signal.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -111,6 +114,7 @@ QProcessEnvironment PrivateServer::environment() const
 bool PrivateServer::startProcess(QProcess& process, const QString& program, const QStringList& arguments, QString* why)
 {
     process.setProcessEnvironment(environment());
+    endWithThisProgram(process);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(program, arguments);
@@ -486,6 +490,34 @@ double toneFrequency(const Audio& audio, long long from, long long to)
         }
     }
     return crossings > 0 ? crossings * audio.rate / (last - first) : 0.0;
+}
+
+void endWithThisProgram(QProcess& process)
+{
+#ifdef __linux__
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#else
+    (void)process;
+#endif
+}
+
+FullLoad::FullLoad()
+{
+    for (QProcess& loop : m_loops) {
+        endWithThisProgram(loop);
+        loop.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        loop.waitForStarted();
+    }
+}
+
+FullLoad::~FullLoad()
+{
+    for (QProcess& loop : m_loops) {
+        if (loop.state() == QProcess::NotRunning)
+            continue;
+        ::kill(static_cast<pid_t>(loop.processId()), SIGKILL);
+        loop.waitForFinished();
+    }
 }
 
 }  // namespace soundtest

@@ -114,4 +114,20 @@ std::vector<std::pair<long long, long long>> soundStretches(const Audio& audio, 
 // The frequency of a steady tone between two positions, from its rising zero crossings.
 double toneFrequency(const Audio& audio, long long from, long long to);
 
+// Two busy loops holding both cores while it lives, each a process of its own, ended by its id.
+class FullLoad {
+public:
+    FullLoad();
+    ~FullLoad();
+    FullLoad(const FullLoad&) = delete;
+    FullLoad& operator=(const FullLoad&) = delete;
+
+private:
+    QProcess m_loops[2];
+};
+
+// Makes a process started from here end when this program ends, even by a crash, so that no server,
+// recorder or busy loop outlives a test. Call before starting it.
+void endWithThisProgram(QProcess& process);
+
 }  // namespace soundtest

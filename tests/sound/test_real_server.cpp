@@ -170,27 +170,6 @@ void waitUntil(const TimedDevice& device, double ms)
         QTest::qWait(1);
 }
 
-// Two busy loops holding both cores, each a process of its own, ended by its id.
-class FullLoad {
-public:
-    FullLoad()
-    {
-        for (QProcess& loop : m_loops) {
-            loop.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-            loop.waitForStarted();
-        }
-    }
-    ~FullLoad()
-    {
-        for (QProcess& loop : m_loops) {
-            ::kill(static_cast<pid_t>(loop.processId()), SIGKILL);
-            loop.waitForFinished();
-        }
-    }
-
-private:
-    QProcess m_loops[2];
-};
 
 // Checks a recording against the calls that made it: every cue there, in order, its onset where its
 // call puts it (relative to the first cue's onset) within 50 ms, sounding at least 90% of its own
@@ -491,7 +470,7 @@ void RealServerTest::raceUnderFullLoadSoundsEveryCueWhole()
     Race race;
     record();
     {
-        const FullLoad load;
+        const soundtest::FullLoad load;
         race.button("BTRun")->click();
         QTRY_VERIFY_WITH_TIMEOUT(race.finished(), 60000);
         waitUntil(race.sound, race.sound.calls.back().ms + cueMs(QStringLiteral("victory.wav")) + 300.0);

@@ -185,24 +185,6 @@ void playRace(platform::MediaPlayer& player, int tickMs, int ticks, int victoryA
     platform::guarded([&] { platform::playCue(player, QStringLiteral("victory.wav")); });
 }
 
-// Two busy loops holding both cores, each a process of its own, ended by its id.
-struct FullLoad {
-    QProcess loops[2];
-    FullLoad()
-    {
-        for (QProcess& loop : loops) {
-            loop.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-            loop.waitForStarted();
-        }
-    }
-    ~FullLoad()
-    {
-        for (QProcess& loop : loops) {
-            ::kill(static_cast<pid_t>(loop.processId()), SIGKILL);
-            loop.waitForFinished();
-        }
-    }
-};
 
 soundtest::Audio cueAudio(const QString& name)
 {
@@ -221,7 +203,7 @@ int gapsUnderLoad(PrivateServer& server, platform::MediaPlayer& player, int* cue
     }
     constexpr int kTicks = 6;
     {
-        const FullLoad load;
+        const soundtest::FullLoad load;
         playRace(player, 800, kTicks, 800);
         pause(2000);
     }
