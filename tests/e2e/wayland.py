@@ -26,6 +26,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import close_command  # noqa: E402
 from real_window import SCREEN_H, SCREEN_W, Display, Failure, missing_status, missing_tools, stop  # noqa: E402
 
 BLACK = (40, SCREEN_H - 60)   # a point of the menu's black area that no screen covers
@@ -113,7 +114,7 @@ class Compositor:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-class WindowManager:
+class WindowManager(close_command.WindowManager):
     """openbox on the display's Xvfb: the program straight on X11."""
 
     draws_pointer = False        # an X server's pictures leave the pointer out
@@ -121,14 +122,7 @@ class WindowManager:
 
     def __init__(self, display):
         self.display = display
-        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=display.env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            if "_NET_SUPPORTING_WM_CHECK" in display.run("xprop", "-root", check=False):
-                return
-            time.sleep(0.05)
-        raise Failure("openbox did not start")
+        super().__init__(display)
 
     def game_environment(self):
         return dict(self.display.env)
@@ -138,9 +132,6 @@ class WindowManager:
 
     def picture(self, path):
         self.display.run("import", "-window", "root", path)
-
-    def close(self):
-        stop(self.process)
 
 
 class Pictures:
