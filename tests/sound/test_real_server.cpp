@@ -481,15 +481,19 @@ void RealServerTest::raceUnderFullLoadSoundsEveryCueWhole()
     const auto& calls = race.sound.calls;
     QVERIFY(calls.size() >= 5);
     QVERIFY(boxes.errors.isEmpty());
+    // The first cue is looked for where the recording's first sound is, not anywhere: the fanfare climbs
+    // through the jingle's notes, and its opening matched the jingle better than the jingle's own place.
+    const auto stretches = soundtest::soundStretches(recording, 50);
+    QVERIFY2(!stretches.empty(), "the recording is silent");
     long long origin = -1;
     for (size_t i = 0; i < calls.size(); ++i) {
         const Audio cue = cueAudio(calls[i].name);
         const double untilNextMs = i + 1 < calls.size() ? calls[i + 1].ms - calls[i].ms : 1e9;
         if (untilNextMs < 150.0)
             continue;  // the win replaced the last move at once: too little of it sounds to measure
-        const long long expected = origin < 0 ? 0 : origin + samplesOf(calls[i].ms - calls[0].ms);
-        const long long to = origin < 0 ? static_cast<long long>(recording.samples.size()) : expected + samplesOf(300);
-        const soundtest::Match match = soundtest::findCue(recording, cue, expected - samplesOf(300), to, samplesOf(100));
+        const long long expected = origin < 0 ? stretches.front().first : origin + samplesOf(calls[i].ms - calls[0].ms);
+        const soundtest::Match match =
+            soundtest::findCue(recording, cue, expected - samplesOf(300), expected + samplesOf(300), samplesOf(100));
         const QString where = QStringLiteral("cue %1 (%2, called at %3 ms)").arg(i).arg(calls[i].name).arg(calls[i].ms - calls[0].ms);
         QVERIFY2(match.score > 0.6, qPrintable(where + QStringLiteral(" is not in the recording (best match %1)").arg(match.score)));
         if (origin < 0)
