@@ -58,11 +58,8 @@ double stepMs()
     return onPipeWire() ? 45.0 : 10.0;
 }
 // How soon after a cue's end, counted from its call with onTimeMs() for its onset, the server lists no
-// stream of it: 100 ms, and under PipeWire also a step and the rest of what its onset may stray.
-double goneMs()
-{
-    return onPipeWire() ? 300.0 : 100.0;
-}
+// stream of it, on either server.
+constexpr double kGoneMs = 100.0;
 
 // The real sound device, noting when each cue was played, and which, and when a Close stopped it.
 class TimedDevice : public platform::SoundDevice {
@@ -262,7 +259,7 @@ class RealServerTest : public QObject {
 
     std::unique_ptr<PrivateServer> m_server;
     QString m_recording;
-    QString m_keep = QDir::current().absoluteFilePath(QStringLiteral("sound-recordings"));
+    QString m_keep = QDir::current().absoluteFilePath(QStringLiteral("sound-recordings/") + QString::fromLatin1(soundtest::serverName(soundtest::serverKind())));
 
     void startServer()
     {
@@ -320,7 +317,7 @@ void RealServerTest::raceCuesSoundWholeInOrderAndOnTime()
     QTRY_VERIFY_WITH_TIMEOUT(race.finished(), 60000);
     // victory.wav plays out (its onset may stray from its call), and its stream leaves.
     waitUntil(race.sound, race.sound.calls.back().ms + cueMs(QStringLiteral("victory.wav")) + onTimeMs());
-    QVERIFY2(gameStreamsGoneWithin(*m_server, goneMs()), "a stream of the game stayed on the server after the race");
+    QVERIFY2(gameStreamsGoneWithin(*m_server, kGoneMs), "a stream of the game stayed on the server after the race");
     QTest::qWait(500);
     const Audio recording = recorded();
 
@@ -380,6 +377,14 @@ void RealServerTest::everyEncodingPlaysAtItsOwnSpeed()
         const double heard = soundtest::toneFrequency(recording, from + margin, to - margin);
         QVERIFY2(std::abs(seconds - kToneSeconds) <= 0.05 * kToneSeconds,
                  qPrintable(QStringLiteral("%1: sounds %2 s").arg(table[row].name).arg(seconds)));
+        // Whole, against its file: a drop-out inside a tone would otherwise pass below for a lower pitch.
+        const Audio tone = soundtest::resampled(soundtest::readMono(QStringLiteral("tone%1.wav").arg(row)), PrivateServer::kRate);
+        long long gapAt = 0;
+        const long long gap = soundtest::longestSilence(recording, tone, from, to - from, &gapAt);
+        QVERIFY2(gap <= samplesOf(2.0), qPrintable(QStringLiteral("%1: a gap of %2 ms at %3 ms")
+                                                       .arg(table[row].name)
+                                                       .arg(recording.seconds(gap) * 1000.0)
+                                                       .arg(recording.seconds(gapAt) * 1000.0)));
         QVERIFY2(std::abs(heard - frequency(row)) <= 0.02 * frequency(row),
                  qPrintable(QStringLiteral("%1: a %2 Hz tone sounds at %3 Hz").arg(table[row].name).arg(frequency(row)).arg(heard)));
     }
@@ -553,12 +558,12 @@ void RealServerTest::noStreamOutlivesItsCue()
             platform::playCue(player, QStringLiteral("victory.wav"));
             QElapsedTimer replaced;
             replaced.start();
-            while (m_server->gameStreams() > 1 && replaced.elapsed() < 50 + goneMs())
+            while (m_server->gameStreams() > 1 && replaced.elapsed() < 50 + kGoneMs)
                 QTest::qWait(5);
             QVERIFY2(m_server->gameStreams() <= 1, "the replaced stream stayed on the server");
             waitUntil(device, device.calls.back().ms + victoryMs + onTimeMs());
         }
-        QVERIFY2(gameStreamsGoneWithin(*m_server, goneMs()),
+        QVERIFY2(gameStreamsGoneWithin(*m_server, kGoneMs),
                  qPrintable(QStringLiteral("round %1: a stream of the game stayed on the server").arg(round)));
     }
 }
@@ -621,7 +626,7 @@ void RealServerTest::idleSinkSuspends()
         QTest::qWait(static_cast<int>(cueMs(QStringLiteral("victory.wav"))) + 200);
     }
     m_server->stopKeeper();
-    QVERIFY2(gameStreamsGoneWithin(*m_server, goneMs()), "a stream of the game stayed on the server");
+    QVERIFY2(gameStreamsGoneWithin(*m_server, kGoneMs), "a stream of the game stayed on the server");
     QString state;
     QElapsedTimer waited;
     waited.start();
