@@ -237,25 +237,10 @@ int gapsUnderLoad(PrivateServer& server, platform::MediaPlayer& player, int* cue
     return gaps;
 }
 
-int bench(ServerKind kind, const QString& cues)
+// The delay from playCue to the first recorded sample, for the first cue and 50 more, and the CPU
+// each costs in the caller, the game's sound thread and the server; printed. False if nothing records.
+bool printOnsetsAndCost(PrivateServer& server, platform::MediaPlayer& player)
 {
-    PrivateServer server(kind);
-    QString why;
-    if (!server.start(&why)) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return 1;
-    }
-    QDir::setCurrent(cues);
-    std::printf("== %s\n", soundtest::serverName(kind));
-
-    auto device = platform::makeSystemSoundDevice();
-    platform::MediaPlayer player(*device);
-    player.setFileName(QStringLiteral("move.wav"));
-    player.Open();  // decoded, not played
-    const bool threadBefore = hasThread("gallopix-sound");
-    const bool clientBefore = server.pactl({QStringLiteral("list"), QStringLiteral("clients")}).contains("\"Gallopix\"");
-    player.Close();
-
     std::vector<double> delays, callCpu;
     double firstDelay = -1.0;
     int missed = 0;
@@ -263,7 +248,7 @@ int bench(ServerKind kind, const QString& cues)
     {
         Recorder recorder;
         if (!recorder.start())
-            return 1;
+            return false;
         pause(300);
         for (int k = 0; k <= kCues; ++k) {
             recorder.arm();
@@ -303,19 +288,14 @@ int bench(ServerKind kind, const QString& cues)
     std::printf("  playCue in the caller (decode + start), median %7.3f ms\n", median(callCpu));
     std::printf("  the game's sound thread, mean                  %7.3f ms\n", soundThreadMs / (kCues + 1));
     std::printf("  the server (and the recorder's share), mean    %7.3f ms\n", serverPerCue);
-    std::printf("audio work before the first cue: %s (sound thread %s, server client %s)\n",
-                threadBefore || clientBefore ? "YES" : "none", threadBefore ? "running" : "absent",
-                clientBefore ? "connected" : "absent");
+    return true;
+}
 
-    int heard = 0;
-    double longest = 0.0;
-    const int gaps = gapsUnderLoad(server, player, &heard, &longest);
-    std::printf("under full load (two busy loops), a race's %d cues: %d with a gap over 2 ms (or not found), "
-                "longest gap %.1f ms   (target: none)\n",
-                heard, gaps, longest);
-
-    // Five quick races, each ending as a race does: the win replaces the last move while the server
-    // may still be creating its stream. Then the game idles, holding its last cue, as on the betting screen.
+// Five quick races, each ending as a race does: the win replaces the last move while the server may
+// still be creating its stream. Then the game idles, holding its last cue, as on the betting screen:
+// the server's CPU per minute then, against the same once the game has gone; printed.
+void printIdleCost(PrivateServer& server, platform::MediaPlayer& player, std::unique_ptr<platform::SoundDevice> device)
+{
     for (int race = 0; race < 5; ++race) {
         playRace(player, 150, 6, 5 + 10 * race);
         pause(2000);
@@ -338,6 +318,41 @@ int bench(ServerKind kind, const QString& cues)
     std::printf("  game idle     %7.1f ms   (%d stream(s) of the game listed, sink %s)\n", gameIdle, streamsLeft,
                 qPrintable(stateWithGame));
     std::printf("  no game       %7.1f ms   (sink %s)\n", noGame, qPrintable(server.sinkState()));
+}
+
+int bench(ServerKind kind, const QString& cues)
+{
+    PrivateServer server(kind);
+    QString why;
+    if (!server.start(&why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    QDir::setCurrent(cues);
+    std::printf("== %s\n", soundtest::serverName(kind));
+
+    auto device = platform::makeSystemSoundDevice();
+    platform::MediaPlayer player(*device);
+    player.setFileName(QStringLiteral("move.wav"));
+    player.Open();  // decoded, not played
+    const bool threadBefore = hasThread("gallopix-sound");
+    const bool clientBefore = server.pactl({QStringLiteral("list"), QStringLiteral("clients")}).contains("\"Gallopix\"");
+    player.Close();
+
+    if (!printOnsetsAndCost(server, player))
+        return 1;
+    std::printf("audio work before the first cue: %s (sound thread %s, server client %s)\n",
+                threadBefore || clientBefore ? "YES" : "none", threadBefore ? "running" : "absent",
+                clientBefore ? "connected" : "absent");
+
+    int heard = 0;
+    double longest = 0.0;
+    const int gaps = gapsUnderLoad(server, player, &heard, &longest);
+    std::printf("under full load (two busy loops), a race's %d cues: %d with a gap over 2 ms (or not found), "
+                "longest gap %.1f ms   (target: none)\n",
+                heard, gaps, longest);
+
+    printIdleCost(server, player, std::move(device));
     return 0;
 }
 
