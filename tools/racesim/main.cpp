@@ -139,11 +139,17 @@ HandicapCost handicapCost()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+// What the command line asks for.
+struct Command {
     racesim::Options options;
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const char* csv = nullptr;
+};
+
+// Reads the command line into `command`; gives the status to end with at once, or -1 to go on.
+int readCommandLine(int argc, char** argv, Command& command)
+{
+    racesim::Options& options = command.options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -162,7 +168,7 @@ int main(int argc, char** argv)
         } else if (arg == "--latency" && std::strcmp(value, "any") == 0) {
             options.tickLatency = racesim::kAnyMoment;
         } else if (arg == "--csv") {
-            csv = value;
+            command.csv = value;
         } else if (arg == "--ratios") {
             rules::PerHorse ratios{};
             if (!readRatios(value, ratios)) {
@@ -178,7 +184,7 @@ int main(int argc, char** argv)
         } else if (arg == "--seed") {
             options.seed = number;
         } else if (arg == "--threads" && number > 0 && number <= 1024) {
-            cores = static_cast<unsigned>(number);
+            command.cores = static_cast<unsigned>(number);
         } else if (arg == "--latency" && number < 800) {
             options.tickLatency = static_cast<std::uint32_t>(number);
         } else {
@@ -186,16 +192,12 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    return -1;
+}
 
-    racesim::Tally single, every;
-    options.threads = 1;
-    const Seconds singleSeconds = secondsOf([&] { single = racesim::simulate(options); });
-    options.threads = cores;
-    const Seconds everySeconds = cores > 1 ? secondsOf([&] { every = racesim::simulate(options); }) : singleSeconds;
-    if (cores == 1)
-        every = single;
-    const racesim::Tally& tally = every;
-
+// The simulated races' figures: how the odds were drawn and the ticks read, the bands, the lanes.
+void printTally(const racesim::Tally& tally, const racesim::Options& options)
+{
     std::printf("%llu races, seed %llu: ", static_cast<unsigned long long>(tally.races),
                 static_cast<unsigned long long>(options.seed));
     if (options.ratios) {
@@ -227,6 +229,26 @@ int main(int argc, char** argv)
     std::printf("race length: mean %.3f ticks, longest %u ticks; unfinished after %u ticks: %llu\n",
                 static_cast<double>(tally.ticks) / races, tally.longest, racesim::kMaxTicks,
                 static_cast<unsigned long long>(tally.unfinished));
+}
+
+int main(int argc, char** argv)
+{
+    Command command;
+    if (const int status = readCommandLine(argc, argv, command); status >= 0)
+        return status;
+    racesim::Options& options = command.options;
+    const unsigned cores = command.cores;
+
+    racesim::Tally single, every;
+    options.threads = 1;
+    const Seconds singleSeconds = secondsOf([&] { single = racesim::simulate(options); });
+    options.threads = cores;
+    const Seconds everySeconds = cores > 1 ? secondsOf([&] { every = racesim::simulate(options); }) : singleSeconds;
+    if (cores == 1)
+        every = single;
+    printTally(every, options);
+
+    const double races = static_cast<double>(every.races);
     std::printf("races per second: %.0f on 1 thread, %.0f on %u threads (%.0f per thread); "
                 "per processor second: %.0f and %.0f; same results: %s\n",
                 races / singleSeconds.wall, races / everySeconds.wall, cores, races / everySeconds.wall / cores,
@@ -237,8 +259,8 @@ int main(int argc, char** argv)
                 "path (%.2f us)\n",
                 1e9 / cost.fast, cost.fast, 1e9 / cost.exact, cost.exact / 1000);
 
-    if (csv != nullptr && !writeCsv(tally, csv)) {
-        std::fprintf(stderr, "racesim: cannot write %s\n", csv);
+    if (command.csv != nullptr && !writeCsv(every, command.csv)) {
+        std::fprintf(stderr, "racesim: cannot write %s\n", command.csv);
         return 1;
     }
     return single == every ? 0 : 1;
