@@ -430,18 +430,45 @@ long long soundedLength(const Audio& recording, const Audio& cue, long long at, 
     return sounded;
 }
 
-long long longestSilence(const Audio& recording, const Audio& cue, long long at, long long length, long long* where)
+namespace {
+
+// The longest run of samples at the recording's floor where the cue, at `gain`, has sound within half a
+// millisecond either side: a waveform crosses zero in a sample or two, a drop-out stays there.
+long long longestSilentRun(const Audio& recording, const Audio& cue, long long at, long long length, double gain,
+                           long long* where)
 {
-    length = std::min({length, static_cast<long long>(cue.samples.size()),
-                       static_cast<long long>(recording.samples.size()) - at});
-    if (at < 0 || length <= 0)
-        return length;
-    double recEnergy = 0.0, cueEnergy = 0.0;
+    constexpr float kFloor = kAudible / 20;
+    const long long half = cue.rate / 2000;
+    long long runFrom = -1, longest = 0;
     for (long long i = 0; i < length; ++i) {
-        recEnergy += static_cast<double>(recording.samples[static_cast<size_t>(at + i)]) * recording.samples[static_cast<size_t>(at + i)];
-        cueEnergy += static_cast<double>(cue.samples[static_cast<size_t>(i)]) * cue.samples[static_cast<size_t>(i)];
+        bool silent = std::abs(recording.samples[static_cast<size_t>(at + i)]) <= kFloor;
+        if (silent) {
+            float near = 0.0f;
+            const long long last = std::min(static_cast<long long>(cue.samples.size()) - 1, i + half);
+            for (long long j = std::max(0LL, i - half); j <= last; ++j)
+                near = std::max(near, std::abs(cue.samples[static_cast<size_t>(j)]));
+            silent = gain * near > kAudible;
+        }
+        if (!silent) {
+            runFrom = -1;
+            continue;
+        }
+        if (runFrom < 0)
+            runFrom = i;
+        if (i - runFrom + 1 > longest) {
+            longest = i - runFrom + 1;
+            if (where)
+                *where = runFrom;
+        }
     }
-    const double gain = cueEnergy > 0.0 ? std::sqrt(recEnergy / cueEnergy) : 0.0;
+    return longest;
+}
+
+// The longest run of 2 ms windows (0.5 ms apart) in which the recording is under a quarter as loud as
+// the cue at `gain`: a drop-out that leaves a faint remnant, or a stretch played too softly.
+long long longestFaintRun(const Audio& recording, const Audio& cue, long long at, long long length, double gain,
+                          long long* where)
+{
     const long long window = cue.rate / 500, step = cue.rate / 2000;
     long long lostFrom = -1, longest = 0;
     for (long long done = 0; done + window <= length; done += step) {
@@ -458,6 +485,28 @@ long long longestSilence(const Audio& recording, const Audio& cue, long long at,
         longest = std::max(longest, silent);
     }
     return longest;
+}
+
+}  // namespace
+
+long long longestSilence(const Audio& recording, const Audio& cue, long long at, long long length, long long* where)
+{
+    length = std::min({length, static_cast<long long>(cue.samples.size()),
+                       static_cast<long long>(recording.samples.size()) - at});
+    if (at < 0 || length <= 0)
+        return length;
+    double recEnergy = 0.0, cueEnergy = 0.0;
+    for (long long i = 0; i < length; ++i) {
+        recEnergy += static_cast<double>(recording.samples[static_cast<size_t>(at + i)]) * recording.samples[static_cast<size_t>(at + i)];
+        cueEnergy += static_cast<double>(cue.samples[static_cast<size_t>(i)]) * cue.samples[static_cast<size_t>(i)];
+    }
+    const double gain = cueEnergy > 0.0 ? std::sqrt(recEnergy / cueEnergy) : 0.0;
+    long long silentAt = 0, faintAt = 0;
+    const long long silent = longestSilentRun(recording, cue, at, length, gain, &silentAt);
+    const long long faint = longestFaintRun(recording, cue, at, length, gain, &faintAt);
+    if (where)
+        *where = silent >= faint ? silentAt : faintAt;
+    return std::max(silent, faint);
 }
 
 std::vector<std::pair<long long, long long>> soundStretches(const Audio& audio, int gapMs)

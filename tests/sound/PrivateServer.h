@@ -104,8 +104,10 @@ long long audibleLength(const Audio& audio);
 long long soundedLength(const Audio& recording, const Audio& cue, long long at, long long limit);
 
 // The longest silence, in samples, where the first `length` samples of `cue` placed at `at` should
-// sound: runs of 2 ms windows (0.5 ms apart) in which the recording is under a quarter as loud as the
-// cue at their common gain. It takes no note of where the waveform lies, only of whether it sounds.
+// sound, at the common gain of the two: the longer of the longest run of samples at the recording's
+// floor where the cue sounds within half a millisecond, taken sample by sample, and the longest run of
+// 2 ms windows (0.5 ms apart) in which the recording is under a quarter as loud as the cue. It takes no
+// note of where the waveform lies, only of whether it sounds.
 long long longestSilence(const Audio& recording, const Audio& cue, long long at, long long length, long long* where = nullptr);
 
 // Stretches of sound (start, end) louder than the threshold, gaps shorter than `gapMs` bridged.
