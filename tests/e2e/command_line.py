@@ -12,16 +12,16 @@ Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or ImageMagick her
 
 import os
 import shutil
-import subprocess
 import sys
+import subprocess
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import (SCREEN_H, SCREEN_W, Failure, Player, missing_status, missing_tools,  # noqa: E402
-                         play_session, player_arguments)
+from harness import (SCREEN_H, SIZES, Failure, Player, area, arguments, differing, missing_status,
+                     missing_tools, play_session)
 
-# Where each box's five ratios stand on the betting screen (box left and top, plus the labels' place).
-RATIO_COLUMNS = [(x + 120, y + 16, 40, 80) for x, y in ((25, 8), (217, 8), (25, 144), (217, 144))]
+# Where each box's five ratios stand on the betting screen, with room to spare on the right and below.
+RATIO_COLUMNS = [(x, y, 40, 80) for x, y, _, _ in (area("betting", f"Label{9 + 5 * b}") for b in range(4))]
+REST = (3, SCREEN_H - 3)  # where no window of the program takes notice of the pointer: no hover, no hint
 
 
 class Run(Player):
@@ -29,41 +29,39 @@ class Run(Player):
 
     def __init__(self, display, program, cues, folder, arguments):
         os.makedirs(folder, exist_ok=True)  # one picture of each window (the display's steps stay apart)
-        # The pointer rests where no window of the program takes notice of it: no hover, no hint.
-        display.run("xdotool", "mousemove", "--sync", "3", str(SCREEN_H - 3))
+        display.point(*REST)
         super().__init__(display, program, cues, folder, arguments=arguments)
         self.pictures = folder
 
     def play(self):
         d = self.display
         self.seen = set()
-        menu_id, menu = self.await_window("main menu", (SCREEN_W, SCREEN_H))
+        menu_id, menu = self.await_window("main menu", SIZES["menu"])
         self.seen.add(menu_id)
-        panel = (SCREEN_W // 2 - 95, SCREEN_H // 2 - 80)
-        d.click(menu, panel[0] + 31 + 65, panel[1] + 16 + 25)  # Go: the middle of the panel either way round
-        d.run("xdotool", "mousemove", "--sync", "3", str(SCREEN_H - 3))
+        d.press(menu, "menu", "BTGo")  # the middle of the panel either way round
+        d.point(*REST)
 
-        user_id, user = self.await_window("player set-up", (231, 217), centred=True, exclude=self.seen)
+        user_id, user = self.await_window("player set-up", SIZES["set-up"], centred=True, exclude=self.seen)
         self.seen.add(user_id)
-        d.click(user, 14 + 8 + 10, 8 + 34 + 8)  # "2 Player": left column, second row of the group
-        d.run("xdotool", "mousemove", "--sync", "3", str(SCREEN_H - 3))
+        d.press(user, "set-up", "RadioGroup1Item2")  # "2 Player"
+        d.point(*REST)
         time.sleep(0.3)
-        self.await_window("player set-up chosen", (231, 217), centred=True, exclude=self.seen - {user_id})
+        self.await_window("player set-up chosen", SIZES["set-up"], centred=True, exclude=self.seen - {user_id})
         d.key("Return")                         # Go, the default button
 
-        bet_id, bet = self.await_window("betting", (427, 321), centred=True, exclude=self.seen)
+        bet_id, bet = self.await_window("betting", SIZES["betting"], centred=True, exclude=self.seen)
         self.seen.add(bet_id)
         d.key("Tab")                            # from Go to Back
         d.key("Return")
         self.await_gone(bet_id, "betting screen")
-        d.click(user, 120 + 37, 184 + 12)       # Back
+        d.press(user, "set-up", "BTClose")
         self.await_gone(user_id, "player set-up screen")
-        d.click(menu, panel[0] + 31 + 65, panel[1] + 112 + 16)  # Exit
+        d.press(menu, "menu", "BtClose")
         self.await_gone(menu_id, "main menu")
-        d.run("xdotool", "mousemove", "--sync", "3", str(SCREEN_H - 3))
+        d.point(*REST)
 
-        _, intro = self.await_window("thank-you", (272, 128), centred=True, exclude=self.seen)
-        d.click(intro, 103 + 37, 88 + 12)       # Close
+        _, intro = self.await_window("thank-you", SIZES["thank-you"], centred=True, exclude=self.seen)
+        d.press(intro, "thank-you", "Button2")
         self.expect_end("after Close")
 
 
@@ -75,15 +73,6 @@ def masked(path, rectangles):
         draw += ["-draw", f"rectangle {x},{y} {x + w - 1},{y + h - 1}"]
     subprocess.run(["convert", path, "-fill", "black", *draw, out], check=True)
     return out
-
-
-def differing_pixels(first, second):
-    done = subprocess.run(["compare", "-metric", "AE", first, second, "null:"], capture_output=True, text=True)
-    text = done.stderr.strip()
-    try:
-        return int(float(text))
-    except ValueError:
-        return text  # the sizes differ, or a picture is missing
 
 
 def compare_runs(plain, other, option):
@@ -98,7 +87,10 @@ def compare_runs(plain, other, option):
             continue
         if name == "betting.png":
             a, b = masked(a, RATIO_COLUMNS), masked(b, RATIO_COLUMNS)
-        count = differing_pixels(a, b)
+        try:
+            count = differing(a, b)
+        except Failure as failure:
+            count = failure  # the sizes differ, or a picture is missing
         if count != 0:
             failures.append(f"{option}: the {name[:-4]} differs from the plain run's ({count} pixels)")
         else:
@@ -107,8 +99,8 @@ def compare_runs(plain, other, option):
 
 
 def main():
-    args = player_arguments(__doc__)
-    status = missing_status(missing_tools(("Xvfb", "xdotool", "import", "compare", "convert")))
+    args = arguments(__doc__)
+    status = missing_status(missing_tools(("Xvfb", "xdotool", "import", "convert")))
     if status is not None:
         return status
     shutil.rmtree(args.shots, ignore_errors=True)
@@ -117,22 +109,21 @@ def main():
     with open(sheet, "w") as f:
         f.write("* { background: yellow; color: green; font: bold 20px; }\n")
 
-    program, cues = os.path.abspath(args.program), os.path.abspath(args.cues)
     variants = [("plain", []), ("reverse", ["-reverse"]), ("style-windows", ["-style", "windows"]),
                 ("stylesheet", ["-stylesheet", sheet]), ("reverse-style", ["-reverse", "-style=windows"])]
     failures = []
-    for name, arguments in variants:
+    for name, options in variants:
         folder = os.path.join(args.shots, name)
         os.makedirs(folder)
-        status = play_session(folder, lambda display: Run(display, program, cues, os.path.join(folder, "windows"),
-                                                          arguments))
+        status = play_session(folder, lambda display, _: Run(display, args.program, args.cues,
+                                                             os.path.join(folder, "windows"), options))
         if status != 0:
-            failures.append(f"the run with {arguments or 'no argument'} failed")
+            failures.append(f"the run with {options or 'no argument'} failed")
             if name == "plain":
                 break
         if name != "plain":  # the pictures a failed run took are compared too
             failures += compare_runs(os.path.join(args.shots, "plain", "windows"), os.path.join(folder, "windows"),
-                                     " ".join(arguments))
+                                     " ".join(options))
     for failure in failures:
         print(f"FAILED: {failure}")
     return 1 if failures else 0

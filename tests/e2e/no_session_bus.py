@@ -16,9 +16,7 @@ import tempfile
 import time
 import uuid
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import (SCREEN_H, SCREEN_W, Failure, Player, missing_status, missing_tools,  # noqa: E402
-                         play_session, player_arguments)
+from harness import SIZES, Failure, Player, run_test
 
 MARK = "GALLOPIX_BUS_RUN"
 
@@ -53,12 +51,12 @@ class Leaver(Player):
 
     def play(self):
         try:
-            menu_id, _ = self.await_window("main menu", (SCREEN_W, SCREEN_H))
+            menu_id, _ = self.await_window("main menu", SIZES["menu"])
             time.sleep(1.0)  # time for the accessibility bridge to look for its bus
             self.display.key("ctrl+q")
             self.await_gone(menu_id, "main menu")
-            _, intro = self.await_window("thank-you", (272, 128))
-            self.display.click(intro, 103 + 37, 88 + 12)  # Close
+            _, intro = self.await_window("thank-you", SIZES["thank-you"])
+            self.display.press(intro, "thank-you", "Button2")  # Close
             self.expect_end("after Close on the thank-you screen")
             time.sleep(0.5)
             found = left_behind(self.mark)
@@ -75,15 +73,6 @@ class Leaver(Player):
             shutil.rmtree(self.runtime, ignore_errors=True)
 
 
-def main():
-    args = player_arguments(__doc__)
-    status = missing_status(missing_tools(("Xvfb", "xdotool", "dbus-launch")))
-    if status is not None:
-        return status
-    os.makedirs(args.shots, exist_ok=True)
-    return play_session(args.shots, lambda display: Leaver(display, os.path.abspath(args.program),
-                                                           os.path.abspath(args.cues)), numbers=range(190, 200))
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_test(__doc__, ("Xvfb", "xdotool", "dbus-launch"), numbers=range(190, 200),
+                      make_player=lambda display, args, _: Leaver(display, args.program, args.cues)))

@@ -21,12 +21,9 @@ import sys
 import time
 from datetime import datetime
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import Display, Failure, Player  # noqa: E402
-from close_command import WindowManager  # noqa: E402
-from orca_session import SYSTEM_PYTHON, ScreenReader, clock, missing_orca_tools  # noqa: E402
+from harness import (ORCA_TOOLS, Display, Failure, Player, ScreenReader, WindowManager, clock, missing_tools,
+                     private_session)
 
-INSIDE = "GALLOPIX_PRIVATE_SESSION"
 STAMP = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - ")
 KEY_TIME = re.compile(r"^\s+time=(\d+\.\d+)")
 GAME_EVENT = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - EVENT MANAGER: \S+ for .* in \[application \| gallopix\]")
@@ -81,6 +78,14 @@ def key_delays(log_path):
     return delays
 
 
+def not_run(missing):
+    """A benchmark with a tool missing is not run, in CI too."""
+    if not missing:
+        return None
+    print(f"not run: {', '.join(missing)} not installed")
+    return 77
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True)
@@ -88,14 +93,9 @@ def main():
     parser.add_argument("--cues", required=True)
     parser.add_argument("--log", required=True)
     args = parser.parse_args()
-    if not os.environ.get(INSIDE):
-        missing = missing_orca_tools()
-        if missing:
-            print(f"not run: {', '.join(missing)} not installed")
-            return 77
-        env = dict(os.environ, **{INSIDE: "1"})
-        return subprocess.run(["dbus-run-session", "--", SYSTEM_PYTHON, os.path.abspath(__file__)] + sys.argv[1:],
-                              env=env).returncode
+    status = private_session(missing_tools(ORCA_TOOLS, reader=True), not_run)
+    if status is not None:
+        return status
 
     shots = os.path.splitext(os.path.abspath(args.log))[0] + "-shots"
     os.makedirs(shots, exist_ok=True)
@@ -109,7 +109,7 @@ def main():
         alone, _ = tick_median(os.path.abspath(args.race_tick), env)
 
         reader = ScreenReader(display, os.path.abspath(args.log))
-        player = Player(display, os.path.abspath(args.program), os.path.abspath(args.cues), None)
+        player = Player(display, os.path.abspath(args.program), os.path.abspath(args.cues))
         log = reader.log
         log.await_line(r"^Gallopix main menu", 0, 30)
         time.sleep(1.0)

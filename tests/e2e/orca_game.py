@@ -12,29 +12,16 @@ each player's result, Pause and Un Pause. Each step's utterances are printed.
 Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing; with CI set, a missing tool fails).
 """
 
-import argparse
 import os
 import re
-import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import Display, Failure, Player, missing_status  # noqa: E402
-from close_command import WindowManager  # noqa: E402
-from orca_session import SYSTEM_PYTHON, ScreenReader, missing_orca_tools  # noqa: E402
+from harness import (ORCA_TOOLS, Failure, Player, ScreenReader, WindowManager, arguments, missing_tools,
+                     play_session, private_session)
 
-INSIDE = "GALLOPIX_PRIVATE_SESSION"
 DISPLAYS = range(150, 170)
 STALLED = "stalled"
-
-
-def arguments():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--cues", required=True, help="folder holding happy.wav, move.wav, victory.wav")
-    parser.add_argument("--log", required=True, help="where Orca's debug log of the whole game is kept")
-    return parser.parse_args()
 
 
 class Listener(Player):
@@ -43,7 +30,7 @@ class Listener(Player):
     def __init__(self, display, program, cues, reader):
         self.reader = reader
         self.speech = reader.log
-        super().__init__(display, program, cues, None)
+        super().__init__(display, program, cues)
 
     def step(self, what, keys, *patterns, timeout=15.0, mark=None, once=None):
         """Presses keys (a "type:" key types its text) and waits until Orca has said a line matching each
@@ -192,15 +179,11 @@ class Listener(Player):
 
 
 def main():
-    args = arguments()
-    if not os.environ.get(INSIDE):
-        status = missing_status(missing_orca_tools())
-        if status is not None:
-            return status
-        env = dict(os.environ, **{INSIDE: "1"})
-        return subprocess.run(["dbus-run-session", "--", SYSTEM_PYTHON, os.path.abspath(__file__)] + sys.argv[1:],
-                              env=env).returncode
-
+    args = arguments(__doc__, shots=False,
+                     extra=[("--log", dict(required=True, help="where Orca's debug log of the whole game is kept"))])
+    status = private_session(missing_tools(ORCA_TOOLS, reader=True))
+    if status is not None:
+        return status
     status = play(args)
     if status == STALLED:
         # Orca blocks now and then, on a loaded machine, waiting for its speech server to stop speaking:
@@ -211,37 +194,15 @@ def main():
 
 
 def play(args):
-    shots = os.path.splitext(os.path.abspath(args.log))[0] + "-shots"
+    log = os.path.abspath(args.log)
+    shots = os.path.splitext(log)[0] + "-shots"
     os.makedirs(shots, exist_ok=True)
     started = time.monotonic()
-    display = Display(shots, DISPLAYS)
-    manager = reader = player = None
-    try:
-        manager = WindowManager(display)
-        reader = ScreenReader(display, os.path.abspath(args.log))
-        player = Listener(display, os.path.abspath(args.program), os.path.abspath(args.cues), reader)
-        player.play()
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        if reader and reader.log.stalled():
-            return STALLED
-        if player:
-            player.finish()
-            with open(os.path.join(shots, "program-output.txt")) as output:
-                text = output.read().strip()
-            if text:
-                print("program output:\n" + text)
-        return 1
-    finally:
-        if player:
-            player.finish()
-        if reader:
-            reader.close()
-        if manager:
-            manager.close()
-        display.close()
-        print(f"Orca's log of the game: {args.log} ({time.monotonic() - started:.0f} s)")
-    return 0
+    status = play_session(shots, lambda display, services: Listener(display, args.program, args.cues, services[1]),
+                          services=(WindowManager, lambda display: ScreenReader(display, log)), numbers=DISPLAYS,
+                          failed=lambda services: STALLED if len(services) > 1 and services[1].log.stalled() else None)
+    print(f"Orca's log of the game: {args.log} ({time.monotonic() - started:.0f} s)")
+    return status
 
 
 if __name__ == "__main__":

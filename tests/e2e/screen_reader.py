@@ -16,70 +16,29 @@ Everything a screen reader finds on each screen is printed with its role, name a
 Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing; with CI set, a missing tool fails).
 """
 
-import os
 import re
-import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import (SCREEN_H, SCREEN_W, Failure, Player, missing_status, missing_tools,  # noqa: E402
-                         play_session, player_arguments, stop)
-from close_command import WindowManager  # noqa: E402
+from harness import SIZES, Failure, Player, WindowManager, AccessibilityBus, run_test
 
-SYSTEM_PYTHON = "/usr/bin/python3"  # Debian's, the one that has pyatspi
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-INSIDE = "GALLOPIX_PRIVATE_SESSION"  # set once the test runs inside its own D-Bus session
-DISPLAYS = range(120, 140)           # away from the other real-window tests' first choices
+DISPLAYS = range(120, 140)  # away from the other real-window tests' first choices
+TOOLS = ("Xvfb", "xdotool", "import", "openbox", "xprop", "dbus-run-session", "dbus-send")
 
 PLAYER = "Ann & Bo"  # read as typed, though the box's title doubles the "&" to show it
 pyatspi = None  # imported once the private accessibility bus is up
 
 
-class AccessibilityBus:
-    """The accessibility bus of the private D-Bus session, started by its launcher and stopped by its id."""
-
-    def __init__(self, display):
-        self.process = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=display.env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # Asked whether the launcher owns its name yet (asking the bus itself would start a second one).
-        ask = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-               "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"]
-        deadline = time.monotonic() + 15
-        while time.monotonic() < deadline:
-            if self.process.poll() is not None:
-                raise Failure("the accessibility bus launcher ended at once")
-            if "boolean true" in subprocess.run(ask, capture_output=True, text=True).stdout:
-                # What a screen reader does as it starts: it tells programs that one is listening.
-                subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                                "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
-                                "string:ScreenReaderEnabled", "variant:boolean:true"],
-                               check=True, stdout=subprocess.DEVNULL)
-                global pyatspi
-                import pyatspi as module
-                pyatspi = module
-                return
-            time.sleep(0.05)
-        raise Failure("the accessibility bus did not come up")
-
-    def close(self):
-        stop(self.process)
+def reading_bus(display):
+    """The private accessibility bus, marked as a screen reader marks it, and pyatspi to read it."""
+    bus = AccessibilityBus(display.env)
+    global pyatspi
+    import pyatspi as module
+    pyatspi = module
+    return bus
 
 
-class Services:
-    """The window manager and the accessibility bus, closed in the reverse order of their start."""
-
-    def __init__(self, display):
-        self.parts = [WindowManager(display)]
-        try:
-            self.parts.append(AccessibilityBus(display))
-        except BaseException:
-            self.close()
-            raise
-
-    def close(self):
-        for part in reversed(self.parts):
-            part.close()
+SERVICES = (WindowManager, reading_bus)
 
 
 def role(obj):
@@ -286,7 +245,7 @@ class Reader(Player):
 
     def play(self):
         d = self.display
-        menu_id, _ = self.await_window("main menu", (SCREEN_W, SCREEN_H))
+        menu_id, _ = self.await_window("main menu", SIZES["menu"])
         menu = self.main_menu()
 
         d.key("F1")  # Help: the help box, then the credits box
@@ -299,7 +258,7 @@ class Reader(Player):
         print("ok: F1 on the menu showed the help and the credits, read as dialogs")
 
         d.key("Return")  # Go
-        user_id, _ = self.await_window("player set-up", (231, 217), centred=True)
+        user_id, _ = self.await_window("player set-up", SIZES["set-up"], centred=True)
         user = self.active_window(("panel", "Number Player"))
         self.dump(user, "player set-up")
         self.expect(user, "player set-up", "panel", "Number Player")
@@ -320,7 +279,7 @@ class Reader(Player):
         d.picture("set-up-by-keyboard")
         d.key("Return")  # Go, the default button
 
-        bet_id, _ = self.await_window("betting", (427, 321), centred=True)
+        bet_id, _ = self.await_window("betting", SIZES["betting"], centred=True)
         bet = self.active_window(("panel", PLAYER))
         self.dump(bet, "betting")
         self.expect(bet, "betting", "push button", "Go")
@@ -339,7 +298,7 @@ class Reader(Player):
         d.picture("bet-by-keyboard")
         d.key("Return")  # Go, the default button
 
-        run_id, _ = self.await_window("race", (427, 321), centred=True, exclude={bet_id})
+        run_id, _ = self.await_window("race", SIZES["race"], centred=True, exclude={bet_id})
         race = self.active_window(("image", "Horse 1"))
         self.dump(race, "race")
         at_start = self.horses(race)
@@ -388,7 +347,7 @@ class Reader(Player):
         self.await_gone(user_id, "player set-up screen")
         self.main_menu()
         d.key("KP_Enter")  # the keypad's Enter is Go as well
-        again_id, _ = self.await_window("player set-up", (231, 217), exclude={user_id})
+        again_id, _ = self.await_window("player set-up", SIZES["set-up"], exclude={user_id})
         self.tab_to("push button", "Back")
         d.key("space")
         self.await_gone(again_id, "second player set-up screen")
@@ -396,7 +355,7 @@ class Reader(Player):
         d.key("ctrl+q")  # Exit
         self.await_gone(menu_id, "main menu")
 
-        self.await_window("thank-you", (272, 128))
+        self.await_window("thank-you", SIZES["thank-you"])
         thanks = self.active_window(("label", "THANK YOU !!!"))
         self.dump(thanks, "thank-you")
         self.expect(thanks, "thank-you", "push button", "Running horse")
@@ -406,33 +365,6 @@ class Reader(Player):
         self.expect_end("after Enter on the thank-you screen")
 
 
-def missing_reader_tools():
-    missing = missing_tools(("Xvfb", "xdotool", "import", "openbox", "xprop", "dbus-run-session", "dbus-send"))
-    if not os.access(BUS_LAUNCHER, os.X_OK):
-        missing.append(BUS_LAUNCHER)
-    if not os.access(SYSTEM_PYTHON, os.X_OK) or subprocess.run(
-            [SYSTEM_PYTHON, "-c", "import pyatspi"], capture_output=True).returncode != 0:
-        missing.append("python3-pyatspi")
-    return missing
-
-
-def main():
-    args = player_arguments(__doc__)
-
-    if not os.environ.get(INSIDE):
-        status = missing_status(missing_reader_tools())
-        if status is not None:
-            return status
-        # A D-Bus session of the test's own, ended with it; Debian's Python reads the accessibility bus.
-        env = dict(os.environ, **{INSIDE: "1"})
-        return subprocess.run(["dbus-run-session", "--", SYSTEM_PYTHON, os.path.abspath(__file__)] + sys.argv[1:],
-                              env=env).returncode
-
-    os.makedirs(args.shots, exist_ok=True)
-    return play_session(args.shots,
-                        lambda display: Reader(display, os.path.abspath(args.program), os.path.abspath(args.cues)),
-                        helper=Services, numbers=DISPLAYS)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_test(__doc__, TOOLS, reader=True, services=SERVICES, numbers=DISPLAYS,
+                      make_player=lambda display, args, _: Reader(display, args.program, args.cues)))

@@ -13,16 +13,12 @@ The text and its attribute runs must reach the last character. A query that hang
 Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing; with CI set, a missing tool fails).
 """
 
-import os
-import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import screen_reader  # noqa: E402
-from real_window import Failure, Player, missing_status, play_session, player_arguments  # noqa: E402
+import screen_reader
+from harness import SIZES, Failure, run_test
 
-INSIDE = "GALLOPIX_PRIVATE_SESSION"
 DISPLAYS = range(170, 190)
 LIMIT = 1.0  # seconds any one query may take (a frozen game never answers)
 
@@ -133,10 +129,10 @@ class Asker(screen_reader.Reader):
     def play(self):
         self.slowest = 0.0
         self.queries = 0
-        self.await_window("main menu", (screen_reader.SCREEN_W, screen_reader.SCREEN_H))
+        self.await_window("main menu", SIZES["menu"])
         self.main_menu()
         self.display.key("Return")
-        self.await_window("player set-up", (231, 217), centred=True)
+        self.await_window("player set-up", SIZES["set-up"], centred=True)
         user = self.active_window(("panel", "Number Player"))
         for player in range(1, 5):
             field = self.find(user, "text", name=f"Player {player}")
@@ -148,7 +144,7 @@ class Asker(screen_reader.Reader):
         self.display.key("space")
         self.tab_to("push button", "Go")
         self.display.key("Return")
-        self.await_window("betting", (427, 321), centred=True)
+        self.await_window("betting", SIZES["betting"], centred=True)
         bet = self.active_window(("panel", "P1"))
         stakes = [o for o in self.walk(bet) if screen_reader.role(o) == "text" and o.name.endswith("'s bet")]
         if len(stakes) != 4:
@@ -158,20 +154,6 @@ class Asker(screen_reader.Reader):
         print(f"ok: {self.queries} queries on eight fields, the slowest answered in {self.slowest * 1000:.1f} ms")
 
 
-def main():
-    args = player_arguments(__doc__)
-    if not os.environ.get(INSIDE):
-        status = missing_status(screen_reader.missing_reader_tools())
-        if status is not None:
-            return status
-        env = dict(os.environ, **{INSIDE: "1"})
-        return subprocess.run(["dbus-run-session", "--", screen_reader.SYSTEM_PYTHON, os.path.abspath(__file__)]
-                              + sys.argv[1:], env=env).returncode
-    os.makedirs(args.shots, exist_ok=True)
-    return play_session(args.shots,
-                        lambda display: Asker(display, os.path.abspath(args.program), os.path.abspath(args.cues)),
-                        helper=screen_reader.Services, numbers=DISPLAYS)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_test(__doc__, screen_reader.TOOLS, reader=True, services=screen_reader.SERVICES, numbers=DISPLAYS,
+                      make_player=lambda display, args, _: Asker(display, args.program, args.cues)))

@@ -16,105 +16,31 @@ does; weston 10 places every window, owned or not, at a spot of its own, so ther
 Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing here).
 """
 
-import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import close_command  # noqa: E402
-from real_window import SCREEN_H, SCREEN_W, Display, Failure, missing_status, missing_tools, stop  # noqa: E402
+from harness import (SCREEN_H, SIZES, Compositor, Failure, Program, WindowManager, arguments, changed_area,
+                     differing, fresh_folder, missing_status, missing_tools, play_session, point)
 
 BLACK = (40, SCREEN_H - 60)   # a point of the menu's black area that no screen covers
 REST = (8, SCREEN_H - 8)      # where the pointer waits while a picture is taken
-WESTON_INI = """[core]
-idle-time=0
-
-[shell]
-panel-position=none
-background-color=0xff204060
-animation=none
-startup-animation=none
-close-animation=none
-focus-animation=none
-
-[input-method]
-path=
-"""
 
 
-class Compositor:
-    """weston nested in the display's Xvfb, with its own runtime folder; with xwayland, its X server too."""
+class Wayland(Compositor):
+    """weston: the program natively on Wayland, or on weston's X server."""
 
     draws_pointer = True         # weston's pictures show the pointer
     places_over_owner = False    # weston 10 places every window at a spot of its own
-
-    def __init__(self, display, xwayland):
-        self.display = display
-        self.native = not xwayland
-        self.folder = tempfile.mkdtemp(prefix="gallopix-weston-")
-        self.runtime = os.path.join(self.folder, "runtime")
-        os.mkdir(self.runtime, 0o700)
-        config = os.path.join(self.folder, "weston.ini")
-        with open(config, "w") as ini:
-            ini.write(WESTON_INI)
-        self.socket = f"gallopix-{os.getpid()}"
-        self.log = os.path.join(self.folder, "weston.log")
-        command = ["weston", "--backend=x11-backend.so", "--use-pixman", f"--width={SCREEN_W}",
-                   f"--height={SCREEN_H}", f"--socket={self.socket}", "--debug", f"--config={config}",
-                   f"--log={self.log}"]
-        if xwayland:
-            command.append("--xwayland")
-        self.process = subprocess.Popen(command, env=dict(display.env, XDG_RUNTIME_DIR=self.runtime),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.x_display = None
-        deadline = time.monotonic() + 15
-        while time.monotonic() < deadline and self.process.poll() is None:
-            said = open(self.log).read() if os.path.exists(self.log) else ""
-            ready = os.path.exists(os.path.join(self.runtime, self.socket)) and "launching" in said
-            if xwayland:
-                found = re.search(r"xserver listening on display (:\d+)", said)
-                self.x_display = found.group(1) if found else None
-                ready = ready and self.x_display is not None
-            if ready:
-                time.sleep(0.5)  # the desktop shell draws the background
-                return
-            time.sleep(0.05)
-        raise Failure("weston did not start: " + (open(self.log).read()[-2000:] if os.path.exists(self.log) else ""))
-
-    def game_environment(self):
-        env = {k: v for k, v in self.display.env.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        env["XDG_RUNTIME_DIR"] = self.runtime
-        if self.native:
-            env.update(WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland")
-        else:
-            env.update(DISPLAY=self.x_display, QT_QPA_PLATFORM="xcb")
-        return env
 
     def x_environment(self):
         """Where xprop and xdotool find the program's X windows (None natively: there are none)."""
         return None if self.native else dict(self.display.env, DISPLAY=self.x_display)
 
-    def picture(self, path):
-        with tempfile.TemporaryDirectory() as folder:
-            subprocess.run(["weston-screenshooter"], cwd=folder, timeout=20, capture_output=True,
-                           env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket))
-            made = [f for f in os.listdir(folder) if f.endswith(".png")]
-            if not made:
-                raise Failure("weston-screenshooter wrote no picture")
-            shutil.move(os.path.join(folder, made[0]), path)
 
-    def close(self):
-        stop(self.process)
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-
-class WindowManager(close_command.WindowManager):
+class X11(WindowManager):
     """openbox on the display's Xvfb: the program straight on X11."""
 
     draws_pointer = False        # an X server's pictures leave the pointer out
@@ -135,7 +61,7 @@ class WindowManager(close_command.WindowManager):
 
 
 class Pictures:
-    """Pictures of the whole screen, numbered in the shots folder, and comparisons through ImageMagick."""
+    """Pictures of the whole screen, numbered in the shots folder."""
 
     def __init__(self, desktop, shots):
         self.desktop = desktop
@@ -148,66 +74,19 @@ class Pictures:
         self.desktop.picture(path)
         return path
 
-    @staticmethod
-    def changed(a, b, area=None):
-        """The rectangle (x, y, w, h) holding every pixel that differs between two pictures (within area,
-        given in the same form), or None when they are the same there."""
-        if differing(a, b, area) == 0:
-            return None
-        # A black border keeps the trimmed box honest when a corner pixel differs too.
-        found = re.match(r"(\d+)x(\d+)\+(\d+)\+(\d+)",
-                         magick(a, b, area, "-bordercolor", "black", "-border", "1", "-format", "%@", "info:"))
-        if not found:
-            raise Failure(f"cannot compare {a} and {b}")
-        w, h, x, y = (int(v) for v in found.groups())
-        x, y = x - 1, y - 1
-        if area:
-            x, y = x + area[0], y + area[1]
-        return (x, y, w, h)
 
-
-def magick(a, b, area, *tail):
-    """Runs ImageMagick on the black-and-white picture of where a and b differ (within area). Colours
-    alone count: weston's pictures carry an alpha channel that varies from one picture to the next where a
-    frame's shadow falls on nothing."""
-    crop = ["-alpha", "off"] + (["-crop", "{2}x{3}+{0}+{1}".format(*area), "+repage"] if area else [])
-    done = subprocess.run(["convert", "(", a, *crop, ")", "(", b, *crop, ")", "-compose", "difference",
-                           "-composite", "-colorspace", "gray", "-threshold", "0", *tail],
-                          capture_output=True, text=True, timeout=30)
-    if done.returncode != 0:
-        raise Failure(f"cannot compare {a} and {b}: {done.stderr.strip()}")
-    return done.stdout.strip()
-
-
-def differing(a, b, area=None):
-    """How many pixels differ between two pictures (within area)."""
-    return round(float(magick(a, b, area, "-format", "%[fx:mean*w*h]", "info:")))
-
-
-class Walk:
+class Walk(Program):
     def __init__(self, display, desktop, pictures, program, cues, mode):
         self.display = display
         self.desktop = desktop
         self.pictures = pictures
         self.mode = {"native": "natively on Wayland", "xwayland": "through XWayland", "x11": "under X11"}[mode]
-        self.folder = tempfile.mkdtemp(prefix="gallopix-owners-")
-        for cue in ("happy.wav", "move.wav", "victory.wav"):
-            if os.path.exists(os.path.join(cues, cue)):
-                shutil.copy(os.path.join(cues, cue), self.folder)
-        self.log = open(os.path.join(pictures.shots, "program-output.txt"), "w")
-        self.process = subprocess.Popen([program], cwd=self.folder, env=desktop.game_environment(),
-                                        stdout=self.log, stderr=subprocess.STDOUT)
+        super().__init__([program], cues, desktop.game_environment(), pictures.shots)
         self.x_env = desktop.x_environment()
         self.x_windows = set()
 
-    def finish(self):
-        if self.process.poll() is None:
-            stop(self.process)
-        self.log.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
     def point(self, at):
-        self.display.run("xdotool", "mousemove", "--sync", str(at[0]), str(at[1]))
+        self.display.point(*at)
 
     def click(self, at):
         self.point(at)
@@ -302,7 +181,7 @@ class Walk:
         self.key("F1")
         help_shot = self.settled("help-box", menu)
         help_id = self.owned_by("help box", menu_id)
-        help_area = Pictures.changed(menu, help_shot)
+        help_area = changed_area(menu, help_shot)
         help_shot = self.stays_on_top("help box", help_shot, help_area)
         self.enter_reaches("help box", help_shot, help_area)
         self.forget(help_id)
@@ -319,12 +198,12 @@ class Walk:
         self.key("Return")
         user_shot = self.settled("player-set-up", menu)
         user_id = self.owned_by("player set-up screen", menu_id)
-        user = Pictures.changed(menu, user_shot)
-        if user[2:] != (231, 217):
+        user = changed_area(menu, user_shot)
+        if user[2:] != SIZES["set-up"]:
             raise Failure(f"the player set-up screen is {user[2]}x{user[3]}, not 231x217 {self.mode}")
         time.sleep(1.0)
-        self.click((user[0] + 14 + 8 + 10, user[1] + 8 + 18 + 8))  # "1 Player"
-        self.point((user[0] + 79 + 60, user[1] + 72 + 11))          # over Player 1's name: the text cursor
+        self.click(within(user, "set-up", "RadioGroup1Item1"))  # "1 Player"
+        self.point(within(user, "set-up", "Edit1"))             # over Player 1's name: the text cursor
         time.sleep(0.3)
         self.point(REST)
         time.sleep(0.5)
@@ -338,7 +217,7 @@ class Walk:
         self.enter_reaches("player set-up screen", user_shot, user)
         bet_shot = self.settled("betting", user_shot)
         bet_id = self.owned_by("betting screen", user_id)
-        bet = Pictures.changed(user_shot, bet_shot)
+        bet = changed_area(user_shot, bet_shot)
         time.sleep(1.0)
 
         # The betting screen: Enter presses Go, which opens the race screen.
@@ -346,7 +225,7 @@ class Walk:
         self.enter_reaches("betting screen", bet_shot, bet)
         race_shot = self.settled("race", bet_shot)
         race_id = self.owned_by("race screen", bet_id)
-        race = Pictures.changed(bet_shot, race_shot)
+        race = changed_area(bet_shot, race_shot)
         time.sleep(1.0)
 
         # The race screen: Enter presses Go and the race runs to its win box.
@@ -361,7 +240,7 @@ class Walk:
         # Where the box stood shows in what changed when it went; the race screen changes too (its Go
         # becomes Back), so a box within the race screen changes nothing outside it.
         outside = differing(box_shot, answered) - differing(box_shot, answered, race)
-        where = Pictures.changed(box_shot, answered)
+        where = changed_area(box_shot, answered)
         if outside == 0:
             print(f"ok: the win box lies within the race screen {race} {self.mode}")
         elif self.desktop.places_over_owner:
@@ -386,50 +265,31 @@ class Walk:
         raise Failure(f"the race did not finish {self.mode}")
 
 
+def within(window, screen, name):
+    """Where a control of the screen shown in the window stands on the desktop."""
+    x, y = point(screen, name)
+    return window[0] + x, window[1] + y
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--cues", required=True, help="folder holding happy.wav, move.wav, victory.wav")
-    parser.add_argument("--shots", required=True, help="folder for the pictures of each step")
-    parser.add_argument("--mode", choices=("native", "xwayland", "x11"), required=True)
-    args = parser.parse_args()
+    args = arguments(__doc__, extra=[("--mode", dict(choices=("native", "xwayland", "x11"), required=True))])
     tools = {"native": ("weston", "weston-screenshooter"), "xwayland": ("weston", "weston-screenshooter", "Xwayland",
              "xprop"), "x11": ("openbox", "xprop", "import")}[args.mode]
-    status = missing_status(missing_tools(("Xvfb", "xdotool", "convert", "compare") + tools))
+    status = missing_status(missing_tools(("Xvfb", "xdotool", "convert") + tools))
     if status is not None:
         return status
     shots = os.path.join(args.shots, args.mode)
-    os.makedirs(shots, exist_ok=True)
-    for old in os.listdir(shots):
-        if old.endswith(".png"):
-            os.remove(os.path.join(shots, old))
+    fresh_folder(shots)
 
     # Each mode has display numbers of its own, so the three can start side by side.
     first = {"native": 140, "xwayland": 157, "x11": 174}[args.mode]
-    display = Display(shots, numbers=range(first, first + 17))
-    desktop = walk = None
-    try:
-        desktop = WindowManager(display) if args.mode == "x11" else Compositor(display, args.mode == "xwayland")
-        walk = Walk(display, desktop, Pictures(desktop, shots), os.path.abspath(args.program),
-                    os.path.abspath(args.cues), args.mode)
-        walk.play()
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        if walk:
-            walk.finish()
-            with open(os.path.join(shots, "program-output.txt")) as log:
-                output = log.read().strip()
-            if output:
-                print("program output:\n" + output)
-        return 1
-    finally:
-        if walk:
-            walk.finish()
-        if desktop:
-            desktop.close()
-        display.close()
-    print(f"pictures in {shots}")
-    return 0
+    desktop = X11 if args.mode == "x11" else lambda display: Wayland(display, args.mode == "xwayland")
+    status = play_session(shots, lambda display, services: Walk(display, services[0], Pictures(services[0], shots),
+                                                                 args.program, args.cues, args.mode),
+                          services=(desktop,), numbers=range(first, first + 17))
+    if status == 0:
+        print(f"pictures in {shots}")
+    return status
 
 
 if __name__ == "__main__":

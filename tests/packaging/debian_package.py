@@ -29,7 +29,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from real_window import SCREEN_H, SCREEN_W, Failure, Player, play_session  # noqa: E402
+from harness import SIZES, Failure, Player, play_session  # noqa: E402
 
 PACKAGE = "gallopix"
 LAUNCHER = "/usr/games/gallopix"
@@ -130,14 +130,8 @@ class Installed(Player):
     """The installed game, started by a command line in a folder, like a player would start it."""
 
     def __init__(self, display, command, folder, remove_folder=True):
-        self.display = display
-        self.windows_dir = None
-        self.folder = folder
-        self.remove_folder = remove_folder
-        self.log = open(os.path.join(display.shots, "program-output.txt"), "w")
         env = dict(display.env, HOME=folder, PATH="/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games")
-        self.process = subprocess.Popen(command, cwd=folder, env=env, stdout=self.log, stderr=subprocess.STDOUT)
-        self.known = set()
+        super().__init__(display, None, None, command=command, env=env, folder=folder, remove_folder=remove_folder)
 
     def working_folder(self):
         return os.readlink(f"/proc/{self.process.pid}/cwd")
@@ -148,20 +142,19 @@ class FromDesktop(Installed):
 
     def play(self):
         d = self.display
-        menu_id, menu = self.await_window("main menu", (SCREEN_W, SCREEN_H))
-        panel = (SCREEN_W // 2 - 95, SCREEN_H // 2 - 80)
-        d.click(menu, panel[0] + 31 + 65, panel[1] + 72 + 16)  # the help button
+        menu_id, menu = self.await_window("main menu", SIZES["menu"])
+        d.press(menu, "menu", "BtAbout")  # the help button
         for which in ("help", "credits"):  # two boxes, one after the other
             box_id, box = self.await_box({menu_id}, timeout=20)
             caption = d.run("xdotool", "getwindowname", box_id).strip()
             check(caption == "gallopix", f"the {which} box is captioned {caption!r}")
-            d.run("xdotool", "mousemove", "--sync", str(box[0] + box[2] // 2), str(box[1] + 5))
+            d.point(box[0] + box[2] // 2, box[1] + 5)
             d.key("Return")
             self.await_gone(box_id, f"{which} box")
-        d.click(menu, panel[0] + 31 + 65, panel[1] + 112 + 16)  # Exit
+        d.press(menu, "menu", "BtClose")  # Exit
         self.await_gone(menu_id, "main menu")
-        intro_id, intro = self.await_window("thank-you", (272, 128), centred=True)
-        d.click(intro, 103 + 37, 88 + 12)  # Close
+        intro_id, intro = self.await_window("thank-you", SIZES["thank-you"], centred=True)
+        d.press(intro, "thank-you", "Button2")  # Close
         self.expect_end("after Close")
 
 
@@ -183,7 +176,7 @@ class FromTerminal(Installed):
 
 class OwnCues(Installed):
     def play(self):
-        self.await_window("main menu", (SCREEN_W, SCREEN_H))
+        self.await_window("main menu", SIZES["menu"])
         check(self.working_folder() == os.path.realpath(self.folder), "with a cue of the player's own in the "
               "folder, the game runs there")
 
@@ -193,7 +186,7 @@ def play_installed(shots):
         folder = os.path.join(shots, name)
         os.makedirs(folder, exist_ok=True)
         print(f"== {name}")
-        if play_session(folder, make) != 0:
+        if play_session(folder, lambda display, _: make(display)) != 0:
             raise Failure(f"{name}: see above and the pictures in {folder}")
 
     command, path = desktop_command()
