@@ -15,7 +15,16 @@
 
 namespace screens {
 
-TFrmIntro::TFrmIntro(Session& session) : m_session(session)
+struct TFrmIntro::Controls {
+    QPushButton* Button1 = nullptr;  // Go: runs the game
+    QPushButton* Button2 = nullptr;  // Close
+    QLabel* Label1 = nullptr;        // "THANK YOU !!!"
+    QLabel* Label2 = nullptr;        // the author's name
+    QToolButton* SpeedButton1 = nullptr;
+    QWidget* Shape1 = nullptr;
+};
+
+TFrmIntro::TFrmIntro(Session& session) : m_session(session), m_ui(std::make_unique<Controls>())
 {
     setObjectName(QStringLiteral("FrmIntro"));
     setWindowTitle(QStringLiteral("Thank"));
@@ -26,74 +35,97 @@ TFrmIntro::TFrmIntro(Session& session) : m_session(session)
     setFont(platform::screenFont(11));
     setGroundColour(QColor(128, 0, 0));
 
-    Button1 = new QPushButton(QStringLiteral("Go"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("&Close"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-
-    Label1 = new QLabel(QStringLiteral("THANK YOU !!!"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(platform::screenFont(13, true));
-    QPalette blue = Label1->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    Label1->setPalette(blue);
-    Label1->setGeometry(104, 42, 104, 16);
-
-    Label2 = new QLabel(QStringLiteral("Mr. Wendle"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    QPalette text = Label2->palette();
-    text.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
-    Label2->setPalette(text);
-    Label2->setGeometry(200, 64, 56, 14);
-
-    // A flat picture button that does nothing when clicked; the horse stands on the maroon.
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setGeometry(16, 24, 73, 57);
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    SpeedButton1->setIcon(QIcon(assets::transparentByBottomLeft(assets::picture(QStringLiteral("horse_blue")))));
-    SpeedButton1->setIconSize(QSize(48, 42));
-
-    // A white rectangle drawn in AND mode leaves what lies beneath unchanged: it paints nothing.
-    Shape1 = new QWidget(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(8, 16, 89, 73);
-    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
-
+    buildButtons();
+    buildLabels();
+    buildPicture();
     // The push buttons are windows of their own above the graphic controls.
-    Button1->setGeometry(25, 88, 75, 25);
-    Button2->setGeometry(103, 88, 75, 25);
-    Button1->raise();
-    Button2->raise();
-    setTabOrder(Button2, Button1);
-
-    platform::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    platform::on(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-
-    new platform::ScreenReaderNames(this, [this] {
-        SpeedButton1->setAccessibleName(QStringLiteral("Running horse"));
-        setAccessibleName(QStringLiteral("Gallopix, thank you"));
-    });
+    m_ui->Button1->raise();
+    m_ui->Button2->raise();
+    setTabOrder(m_ui->Button2, m_ui->Button1);
+    connectSignals();
+    nameForReaders();
 }
 
 TFrmIntro::~TFrmIntro() = default;
 
+void TFrmIntro::buildButtons()
+{
+    m_ui->Button1 = new QPushButton(QStringLiteral("Go"), this);
+    m_ui->Button1->setObjectName(QStringLiteral("Button1"));
+    m_ui->Button1->setGeometry(25, 88, 75, 25);
+    m_ui->Button2 = new QPushButton(QStringLiteral("&Close"), this);
+    m_ui->Button2->setObjectName(QStringLiteral("Button2"));
+    m_ui->Button2->setGeometry(103, 88, 75, 25);
+}
+
+void TFrmIntro::buildLabels()
+{
+    auto* thanks = new QLabel(QStringLiteral("THANK YOU !!!"), this);
+    thanks->setObjectName(QStringLiteral("Label1"));
+    thanks->setFont(platform::screenFont(13, true));
+    QPalette blue = thanks->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    thanks->setPalette(blue);
+    thanks->setGeometry(104, 42, 104, 16);
+    m_ui->Label1 = thanks;
+
+    auto* author = new QLabel(QStringLiteral("Mr. Wendle"), this);
+    author->setObjectName(QStringLiteral("Label2"));
+    QPalette text = author->palette();
+    text.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    author->setPalette(text);
+    author->setGeometry(200, 64, 56, 14);
+    m_ui->Label2 = author;
+}
+
+void TFrmIntro::buildPicture()
+{
+    // A flat picture button that does nothing when clicked; the horse stands on the maroon.
+    auto* horse = new QToolButton(this);
+    horse->setObjectName(QStringLiteral("SpeedButton1"));
+    horse->setGeometry(16, 24, 73, 57);
+    horse->setAutoRaise(true);
+    horse->setFocusPolicy(Qt::NoFocus);
+    horse->setIcon(QIcon(assets::transparentByBottomLeft(assets::picture(QStringLiteral("horse_blue")))));
+    horse->setIconSize(QSize(48, 42));
+    m_ui->SpeedButton1 = horse;
+
+    // A white rectangle drawn in AND mode leaves what lies beneath unchanged: it paints nothing.
+    m_ui->Shape1 = new QWidget(this);
+    m_ui->Shape1->setObjectName(QStringLiteral("Shape1"));
+    m_ui->Shape1->setGeometry(8, 16, 89, 73);
+    m_ui->Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TFrmIntro::connectSignals()
+{
+    platform::on(m_ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    platform::on(m_ui->Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+void TFrmIntro::nameForReaders()
+{
+    new platform::ScreenReaderNames(this, [this] {
+        m_ui->SpeedButton1->setAccessibleName(QStringLiteral("Running horse"));
+        setAccessibleName(QStringLiteral("Gallopix, thank you"));
+    });
+}
+
 void TFrmIntro::FormShow()
 {
-    Button1->click();  // exactly what a mouse click does: runs Button1Click
+    m_ui->Button1->click();  // exactly what a mouse click does: runs Button1Click
     // The labels fit their captions. They are measured only now: measuring loads the font database,
     // and the menu comes up first without waiting on it.
-    Label1->adjustSize();
-    Label2->adjustSize();
-    Label2->resize(Label2->width(), 14);
+    m_ui->Label1->adjustSize();
+    m_ui->Label2->adjustSize();
+    m_ui->Label2->resize(m_ui->Label2->width(), 14);
     centreOnScreen();
-    Button2->setFocus();
+    m_ui->Button2->setFocus();
 }
 
 void TFrmIntro::Button1Click()
 {
-    Button1->hide();
+    m_ui->Button1->hide();
     // The menu has no owner: this screen opens it before it is itself on the screen, and shows only
     // after the menu has closed.
     platform::createShowFree(

@@ -4,9 +4,7 @@
 #include "platform/Form.h"
 #include "screens/Session.h"
 
-class QLabel;
-class QPushButton;
-class QToolButton;
+#include <memory>
 
 namespace screens {
 
@@ -26,13 +24,15 @@ protected:
     void FormClose() override;
 
 private:
+    void buildButtons();    // Go and Close
+    void buildLabels();     // the thanks and the author's name
+    void buildPicture();    // the running horse on its flat button, and the frame drawn around it
+    void connectSignals();  // Go and Close to their handlers
+    void nameForReaders();  // the screen's and the horse's names for a screen reader
+
+    struct Controls;  // the screen's widgets: children of the screen, which Qt's parent tree frees
     Session& m_session;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QLabel* Label1;
-    QLabel* Label2;
-    QToolButton* SpeedButton1;
-    QWidget* Shape1;
+    std::unique_ptr<Controls> m_ui;
 };
 
 // The program: creates the start screen as the main window, shows it (the whole game runs in its show

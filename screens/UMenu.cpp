@@ -125,7 +125,15 @@ QString creditsText()
            QStringLiteral("Good luck at the races, and have fun!");
 }
 
-TFrmMenu::TFrmMenu(Session& session) : m_session(session)
+struct TFrmMenu::Controls {
+    QWidget* Panel1 = nullptr;
+    QToolButton* BTGo = nullptr;
+    QToolButton* BtAbout = nullptr;
+    QToolButton* BtClose = nullptr;
+    QLabel* Image1 = nullptr;  // the title
+};
+
+TFrmMenu::TFrmMenu(Session& session) : m_session(session), m_ui(std::make_unique<Controls>())
 {
     setObjectName(QStringLiteral("FrmMenu"));
     setWindowTitle(QStringLiteral("Gallopix"));
@@ -133,50 +141,78 @@ TFrmMenu::TFrmMenu(Session& session) : m_session(session)
     setFont(platform::screenFont(11));
     setGroundColour(Qt::black);
 
-    Panel1 = new BevelPanel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(64, 96, 190, 160);
+    buildPanel();
+    connectSignals();
+    buildTitle();
+    buildKeys();
+    nameForReaders();
+    fillScreen();
+}
 
-    BTGo = speedButton(Panel1, "BTGo", QRect(31, 16, 130, 50),
-                       QIcon(assets::transparentByBottomLeft(assets::picture(QStringLiteral("horse_blue")))),
-                       QSize(48, 42), QStringLiteral("Go! To Gallopix"));
-    BtAbout = speedButton(Panel1, "BtAbout", QRect(31, 72, 130, 33), assets::glyphPair(QStringLiteral("glyph_man")),
-                          QSize(16, 16), QStringLiteral("Help,About"));
-    BtClose = speedButton(Panel1, "BtClose", QRect(31, 112, 130, 33),
-                          assets::glyphPair(QStringLiteral("glyph_door")), QSize(16, 16), QStringLiteral("Exit"));
-    platform::on(BTGo, &QToolButton::clicked, this, [this] { BTGoClick(); });
-    platform::on(BtAbout, &QToolButton::clicked, this, [this] { BtAboutClick(); });
-    platform::on(BtClose, &QToolButton::clicked, this, [this] { BtCloseClick(); });
+TFrmMenu::~TFrmMenu() = default;
 
-    Image1 = new StretchedPicture(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(72, 16, 488, 73);
-    Image1->setPixmap(assets::picture(QStringLiteral("title")));  // stretched to fill the control
-    Panel1->raise();                  // the panel is a window of its own above the picture
+void TFrmMenu::buildPanel()
+{
+    Controls& ui = *m_ui;
+    ui.Panel1 = new BevelPanel(this);
+    ui.Panel1->setObjectName(QStringLiteral("Panel1"));
+    ui.Panel1->setGeometry(64, 96, 190, 160);
 
+    ui.BTGo = speedButton(ui.Panel1, "BTGo", QRect(31, 16, 130, 50),
+                          QIcon(assets::transparentByBottomLeft(assets::picture(QStringLiteral("horse_blue")))),
+                          QSize(48, 42), QStringLiteral("Go! To Gallopix"));
+    ui.BtAbout = speedButton(ui.Panel1, "BtAbout", QRect(31, 72, 130, 33),
+                             assets::glyphPair(QStringLiteral("glyph_man")), QSize(16, 16), QStringLiteral("Help,About"));
+    ui.BtClose = speedButton(ui.Panel1, "BtClose", QRect(31, 112, 130, 33),
+                             assets::glyphPair(QStringLiteral("glyph_door")), QSize(16, 16), QStringLiteral("Exit"));
+}
+
+void TFrmMenu::connectSignals()
+{
+    platform::on(m_ui->BTGo, &QToolButton::clicked, this, [this] { BTGoClick(); });
+    platform::on(m_ui->BtAbout, &QToolButton::clicked, this, [this] { BtAboutClick(); });
+    platform::on(m_ui->BtClose, &QToolButton::clicked, this, [this] { BtCloseClick(); });
+}
+
+void TFrmMenu::buildTitle()
+{
+    m_ui->Image1 = new StretchedPicture(this);
+    m_ui->Image1->setObjectName(QStringLiteral("Image1"));
+    m_ui->Image1->setGeometry(72, 16, 488, 73);
+    m_ui->Image1->setPixmap(assets::picture(QStringLiteral("title")));  // stretched to fill the control
+    m_ui->Panel1->raise();  // the panel is a window of its own above the picture
+}
+
+void TFrmMenu::buildKeys()
+{
     // The keyboard works the menu through shortcuts of the window: the buttons still take no focus.
-    BTGo->setShortcut(QKeySequence(Qt::Key_Return));
-    BtAbout->setShortcut(QKeySequence(Qt::Key_F1));
-    BtClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_ui->BTGo->setShortcut(QKeySequence(Qt::Key_Return));
+    m_ui->BtAbout->setShortcut(QKeySequence(Qt::Key_F1));
+    m_ui->BtClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     auto* keypadEnter = new QShortcut(QKeySequence(Qt::Key_Enter), this);
-    connect(keypadEnter, &QShortcut::activated, BTGo, &QToolButton::animateClick);
+    connect(keypadEnter, &QShortcut::activated, m_ui->BTGo, &QToolButton::animateClick);
+}
 
+void TFrmMenu::nameForReaders()
+{
     new platform::ScreenReaderNames(this, [this] {
-        BTGo->setAccessibleName(BTGo->toolTip());
-        BtAbout->setAccessibleName(BtAbout->toolTip());
-        BtClose->setAccessibleName(BtClose->toolTip());
-        Image1->setAccessibleName(QStringLiteral("Gallopix"));
+        Controls& ui = *m_ui;
+        ui.BTGo->setAccessibleName(ui.BTGo->toolTip());
+        ui.BtAbout->setAccessibleName(ui.BtAbout->toolTip());
+        ui.BtClose->setAccessibleName(ui.BtClose->toolTip());
+        ui.Image1->setAccessibleName(QStringLiteral("Gallopix"));
         // The menu takes no focus, so its name tells a listener where they are and which keys work it.
         setAccessibleName(QStringLiteral("Gallopix main menu. Enter: play. F1: help. Control Q: exit."));
     });
+}
 
-    // Fills the screen; the window manager is asked as well, and without one the geometry does it.
+void TFrmMenu::fillScreen()
+{
+    // The window manager is asked to fill the screen, and without one the geometry does it.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
     setWindowState(Qt::WindowFullScreen);
 }
-
-TFrmMenu::~TFrmMenu() = default;
 
 void TFrmMenu::FormResize()
 {
@@ -187,11 +223,11 @@ void TFrmMenu::FormResize()
     const double y = h / 2.0 - 80;
     const std::string xText = rules::formatZero(x);
     const std::string yText = rules::formatZero(y);
-    Panel1->move(rules::strToInt(xText), Panel1->y());
-    Panel1->move(Panel1->x(), rules::strToInt(yText));
-    Image1->resize(w - 2, Image1->height());
-    Image1->move(1, Image1->y());
-    Image1->move(Image1->x(), 10);
+    m_ui->Panel1->move(rules::strToInt(xText), m_ui->Panel1->y());
+    m_ui->Panel1->move(m_ui->Panel1->x(), rules::strToInt(yText));
+    m_ui->Image1->resize(w - 2, m_ui->Image1->height());
+    m_ui->Image1->move(1, m_ui->Image1->y());
+    m_ui->Image1->move(m_ui->Image1->x(), 10);
 }
 
 void TFrmMenu::FormClose()

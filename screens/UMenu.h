@@ -6,8 +6,7 @@
 
 #include <QString>
 
-class QLabel;
-class QToolButton;
+#include <memory>
 
 namespace screens {
 
@@ -33,12 +32,16 @@ protected:
     void FormClose() override;
 
 private:
+    void buildPanel();      // the blue panel with Go, Help and Exit
+    void buildTitle();      // the title picture across the top, under the panel
+    void buildKeys();       // the keys that work the menu: Enter, F1, Control Q
+    void connectSignals();  // the three buttons to their handlers
+    void nameForReaders();  // the buttons', the title's and the screen's names for a screen reader
+    void fillScreen();      // the whole primary screen, asked of the window manager as well
+
+    struct Controls;  // the screen's widgets: children of the screen, which Qt's parent tree frees
     Session& m_session;
-    QWidget* Panel1;
-    QToolButton* BTGo;
-    QToolButton* BtAbout;
-    QToolButton* BtClose;
-    QLabel* Image1;
+    std::unique_ptr<Controls> m_ui;
 };
 
 }  // namespace screens

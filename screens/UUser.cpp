@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <array>
 #include <limits>
 
 namespace screens {
@@ -40,7 +41,16 @@ QString defaultName(int player)
 
 }  // namespace
 
-TFrmUser::TFrmUser(Session& session) : m_session(session)
+struct TFrmUser::Controls {
+    QGroupBox* RadioGroup1 = nullptr;
+    QRadioButton* items[4] = {};  // "1 Player" .. "4 Player"
+    QLabel* labels[4] = {};       // Label1 .. Label4
+    QLineEdit* edits[4] = {};     // Edit1 .. Edit4: the names of players 1 .. 4
+    QPushButton* BtGo = nullptr;
+    QPushButton* BTClose = nullptr;
+};
+
+TFrmUser::TFrmUser(Session& session) : m_session(session), m_ui(std::make_unique<Controls>())
 {
     setObjectName(QStringLiteral("FrmUser"));
     setWindowTitle(QStringLiteral("Gallopix"));
@@ -49,25 +59,39 @@ TFrmUser::TFrmUser(Session& session) : m_session(session)
     setFont(platform::screenFont(11));
     setGroundColour(buttonFace());
 
-    RadioGroup1 = new platform::GroupBox(QStringLiteral("Number Player"), this);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setGeometry(14, 8, 203, 57);
+    buildCountGroup();
+    buildNameFields();
+    buildButtons();
+    orderTabs();
+    connectSignals();
+    nameForReaders();
+}
+
+TFrmUser::~TFrmUser() = default;
+
+void TFrmUser::buildCountGroup()
+{
+    m_ui->RadioGroup1 = new platform::GroupBox(QStringLiteral("Number Player"), this);
+    m_ui->RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    m_ui->RadioGroup1->setGeometry(14, 8, 203, 57);
     // Two columns filled column by column: 1 and 2 on the left, 3 and 4 on the right.
     for (int i = 0; i < 4; ++i) {
-        auto* item = new QRadioButton(QStringLiteral("%1 Player").arg(i + 1), RadioGroup1);
+        auto* item = new QRadioButton(QStringLiteral("%1 Player").arg(i + 1), m_ui->RadioGroup1);
         item->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(i + 1));
         item->setGeometry(8 + (i / 2) * 96, 16 + (i % 2) * 18, 90, 17);
-        m_items[i] = item;
-        platform::on(item, &QRadioButton::clicked, this, [this, i] { itemClicked(i); });
+        m_ui->items[i] = item;
     }
+}
 
+void TFrmUser::buildNameFields()
+{
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(QStringLiteral("Player %1").arg(i + 1), this);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         label->move(31, 72 + 24 * i);
         label->adjustSize();
         label->resize(label->width(), 14);
-        m_labels[i] = label;
+        m_ui->labels[i] = label;
     }
 
     for (int i = 0; i < 4; ++i) {
@@ -77,45 +101,55 @@ TFrmUser::TFrmUser(Session& session) : m_session(session)
         edit->setMaxLength(std::numeric_limits<int>::max());  // a name may be as long as a player likes
         edit->setEnabled(false);
         setGround(edit, kSilver);
-        m_edits[i] = edit;
+        m_ui->edits[i] = edit;
     }
+}
 
-    BtGo = new QPushButton(QStringLiteral("Go"), this);
-    BtGo->setObjectName(QStringLiteral("BtGo"));
-    BtGo->setGeometry(40, 184, 75, 25);
-    BtGo->setIcon(assets::glyphPair(QStringLiteral("glyph_right")));
-    BtGo->setIconSize(QSize(16, 16));
-    BtGo->setLayoutDirection(Qt::RightToLeft);  // the glyph right of the caption
-    BtGo->setEnabled(false);
-    setDefaultButton(BtGo);
-    platform::on(BtGo, &QPushButton::clicked, this, [this] { BtGoClick(); });
+void TFrmUser::buildButtons()
+{
+    Controls& ui = *m_ui;
+    ui.BtGo = new QPushButton(QStringLiteral("Go"), this);
+    ui.BtGo->setObjectName(QStringLiteral("BtGo"));
+    ui.BtGo->setGeometry(40, 184, 75, 25);
+    ui.BtGo->setIcon(assets::glyphPair(QStringLiteral("glyph_right")));
+    ui.BtGo->setIconSize(QSize(16, 16));
+    ui.BtGo->setLayoutDirection(Qt::RightToLeft);  // the glyph right of the caption
+    ui.BtGo->setEnabled(false);
+    setDefaultButton(ui.BtGo);
 
-    BTClose = new QPushButton(QStringLiteral("Back"), this);
-    BTClose->setObjectName(QStringLiteral("BTClose"));
-    BTClose->setGeometry(120, 184, 75, 25);
-    BTClose->setIcon(assets::glyphPair(QStringLiteral("glyph_left")));
-    BTClose->setIconSize(QSize(16, 16));
-    platform::on(BTClose, &QPushButton::clicked, this, [this] { BTCloseClick(); });
+    ui.BTClose = new QPushButton(QStringLiteral("Back"), this);
+    ui.BTClose->setObjectName(QStringLiteral("BTClose"));
+    ui.BTClose->setGeometry(120, 184, 75, 25);
+    ui.BTClose->setIcon(assets::glyphPair(QStringLiteral("glyph_left")));
+    ui.BTClose->setIconSize(QSize(16, 16));
+}
 
-    setTabOrder(m_items[0], m_items[1]);
-    setTabOrder(m_items[1], m_items[2]);
-    setTabOrder(m_items[2], m_items[3]);
-    setTabOrder(m_items[3], m_edits[0]);
-    setTabOrder(m_edits[0], m_edits[1]);
-    setTabOrder(m_edits[1], m_edits[2]);
-    setTabOrder(m_edits[2], m_edits[3]);
-    setTabOrder(m_edits[3], BtGo);
-    setTabOrder(BtGo, BTClose);
+void TFrmUser::orderTabs()
+{
+    const Controls& ui = *m_ui;
+    const std::array<QWidget*, 10> order = {ui.items[0], ui.items[1], ui.items[2], ui.items[3], ui.edits[0],
+                                            ui.edits[1], ui.edits[2], ui.edits[3], ui.BtGo,     ui.BTClose};
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
 
+void TFrmUser::connectSignals()
+{
+    for (int i = 0; i < 4; ++i)
+        platform::on(m_ui->items[i], &QRadioButton::clicked, this, [this, i] { itemClicked(i); });
+    platform::on(m_ui->BtGo, &QPushButton::clicked, this, [this] { BtGoClick(); });
+    platform::on(m_ui->BTClose, &QPushButton::clicked, this, [this] { BTCloseClick(); });
+}
+
+void TFrmUser::nameForReaders()
+{
     // Each name field is read as the player it names, as its label shows.
     new platform::ScreenReaderNames(this, [this] {
         for (int i = 0; i < 4; ++i)
-            m_edits[i]->setAccessibleName(m_labels[i]->text());
+            m_ui->edits[i]->setAccessibleName(m_ui->labels[i]->text());
         setAccessibleName(QStringLiteral("Gallopix player set-up"));
     });
 }
-
-TFrmUser::~TFrmUser() = default;
 
 void TFrmUser::itemClicked(int index)
 {
@@ -132,14 +166,14 @@ void TFrmUser::RadioGroup1Click()
     if (k < 0 || k > 3)
         return;
     for (int i = 0; i < 4; ++i)
-        m_edits[i]->setEnabled(i <= k);
+        m_ui->edits[i]->setEnabled(i <= k);
     const QColor window = QApplication::palette().color(QPalette::Active, QPalette::Base);
     for (int i = 0; i < 4; ++i)
-        setGround(m_edits[i], i <= k ? window : kSilver);
+        setGround(m_ui->edits[i], i <= k ? window : kSilver);
     for (int i = k + 1; i < 4; ++i)
-        m_edits[i]->setText(defaultName(i + 1));
+        m_ui->edits[i]->setText(defaultName(i + 1));
     m_session.state.playerCount = k + 1;
-    BtGo->setEnabled(true);
+    m_ui->BtGo->setEnabled(true);
 }
 
 void TFrmUser::BtGoClick()
@@ -147,7 +181,8 @@ void TFrmUser::BtGoClick()
     platform::createShowFree(
         this, m_session.FrmBet, [this] { return new TFrmBet(m_session); },
         [this](TFrmBet& bet) {
-            bet.ShowForPlayers(m_edits[0]->text(), m_edits[1]->text(), m_edits[2]->text(), m_edits[3]->text(),
+            QLineEdit* const* names = m_ui->edits;
+            bet.ShowForPlayers(names[0]->text(), names[1]->text(), names[2]->text(), names[3]->text(),
                                m_session.state.playerCount);
         });
 }

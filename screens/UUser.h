@@ -4,11 +4,7 @@
 #include "platform/Form.h"
 #include "screens/Session.h"
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
+#include <memory>
 
 namespace screens {
 
@@ -27,17 +23,19 @@ public:
     void BTCloseClick();
 
 private:
+    void buildCountGroup();  // "Number Player" with its four counts
+    void buildNameFields();  // the labels "Player 1" .. "Player 4" and the four name fields
+    void buildButtons();     // Go and Back
+    void orderTabs();        // the tab order: the counts, the names, Go, Back
+    void connectSignals();   // the counts, Go and Back to their handlers
+    void nameForReaders();   // the name fields' and the screen's names for a screen reader
+
     void itemClicked(int index);
 
+    struct Controls;  // the screen's widgets: children of the screen, which Qt's parent tree frees
     Session& m_session;
+    std::unique_ptr<Controls> m_ui;
     int m_itemIndex = -1;
-
-    QGroupBox* RadioGroup1;
-    QRadioButton* m_items[4];  // "1 Player" .. "4 Player"
-    QLabel* m_labels[4];       // Label1 .. Label4
-    QLineEdit* m_edits[4];     // Edit1 .. Edit4: the names of players 1 .. 4
-    QPushButton* BtGo;
-    QPushButton* BTClose;
 };
 
 }  // namespace screens

@@ -119,6 +119,32 @@ public:
     }
 };
 
+// Per box: its place, caption, and the numbers of its irregularly named labels.
+struct BoxLayout {
+    int left, top;
+    const char* caption;
+    int betLabel, availableLabel, firstRatio, firstPrefix;
+    const char* moneyName;
+    const char* moneyPlaceholder;
+};
+constexpr std::array<BoxLayout, kBoxes> kBoxLayouts = {{
+    {25, 8, "BoxBet1", 1, 2, 9, 29, "Lamoney1", "Lamoney1"},
+    {217, 8, "GroupBox1", 3, 4, 14, 34, "LaMoney2", "Label29"},
+    {25, 144, "GroupBox1", 5, 6, 19, 44, "LaMoney3", "Label29"},
+    {217, 144, "GroupBox1", 7, 8, 24, 39, "Lamoney4", "Label29"},
+}};
+
+std::size_t boxIndex(int box)
+{
+    return static_cast<std::size_t>(box - 1);
+}
+
+// The index of horse (1..5) in box (1..4) in the arrays that hold five controls a box, box by box.
+std::size_t rowIndex(int box, int horse)
+{
+    return static_cast<std::size_t>((box - 1) * rules::kHorses + horse - 1);
+}
+
 }  // namespace
 
 struct TFrmBet::Controls {
@@ -132,14 +158,12 @@ struct TFrmBet::Controls {
     std::array<QLabel*, kBoxes * rules::kHorses> ratioLabel{};        // Label9..Label28, box by box
     std::array<QLabel*, kBoxes> moneyLabel{};                         // Lamoney1, LaMoney2, LaMoney3, Lamoney4
     std::array<QLabel*, kBoxes * rules::kHorses> oddsPrefix{};        // the "1 - " labels, box by box
-    std::array<QString, kBoxes> names;                                // the names as given, unescaped
+    QObject* keyFilter = nullptr;                                      // Edit1KeyPress for the four stake fields
     platform::ScreenReaderNames* readerNames = nullptr;                // what a screen reader reads in the boxes
     platform::SpokenNotice* notice = nullptr;                          // the race's results, said aloud
-
-    QLabel*& ratio(int box, int horse) { return ratioLabel[static_cast<std::size_t>((box - 1) * rules::kHorses + horse - 1)]; }
 };
 
-TFrmBet::TFrmBet(Session& session) : m_session(session), m_ui(new Controls)
+TFrmBet::TFrmBet(Session& session) : m_session(session), m_ui(std::make_unique<Controls>())
 {
     setObjectName(QStringLiteral("FrmBet"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -149,6 +173,18 @@ TFrmBet::TFrmBet(Session& session) : m_session(session), m_ui(new Controls)
     setFont(platform::screenFont(11));
     setGroundColour(kSilver);
 
+    buildButtons();
+    m_ui->keyFilter = new StakeKeyFilter(this);
+    for (int b = 1; b <= kBoxes; ++b)
+        buildBox(b);
+    connectSignals();
+    nameForReaders();
+}
+
+TFrmBet::~TFrmBet() = default;
+
+void TFrmBet::buildButtons()
+{
     Controls& ui = *m_ui;
     ui.BtGo = new QPushButton(QStringLiteral("Go"), this);
     ui.BtGo->setObjectName(QStringLiteral("BtGo"));
@@ -163,95 +199,99 @@ TFrmBet::TFrmBet(Session& session) : m_session(session), m_ui(new Controls)
     ui.BTClose->setGeometry(216, 280, 75, 25);
     ui.BTClose->setIcon(assets::glyphPair(QStringLiteral("glyph_left")));
     ui.BTClose->setIconSize(QSize(16, 16));
-
-    // Per box: its place, caption, and the numbers of its irregularly named labels.
-    struct BoxLayout {
-        int left, top;
-        const char* caption;
-        int betLabel, availableLabel, firstRatio, firstPrefix;
-        const char* moneyName;
-        const char* moneyPlaceholder;
-    };
-    static constexpr std::array<BoxLayout, kBoxes> boxes = {{
-        {25, 8, "BoxBet1", 1, 2, 9, 29, "Lamoney1", "Lamoney1"},
-        {217, 8, "GroupBox1", 3, 4, 14, 34, "LaMoney2", "Label29"},
-        {25, 144, "GroupBox1", 5, 6, 19, 44, "LaMoney3", "Label29"},
-        {217, 144, "GroupBox1", 7, 8, 24, 39, "Lamoney4", "Label29"},
-    }};
-
-    auto* keyFilter = new StakeKeyFilter(this);
-    for (int b = 1; b <= kBoxes; ++b) {
-        const BoxLayout& layout = boxes[static_cast<std::size_t>(b - 1)];
-        const auto i = static_cast<std::size_t>(b - 1);
-        auto* box = new platform::GroupBox(this);
-        box->setObjectName(QStringLiteral("BoxBet%1").arg(b));
-        box->setGeometry(layout.left, layout.top, 185, 130);
-        ui.names[i] = QString::fromLatin1(layout.caption);
-        box->setTitle(ui.names[i]);
-        drawAsEnabled(box);
-        ui.BoxBet[i] = box;
-
-        ui.betLabel[i] = makeLabel(box, QStringLiteral("Label%1").arg(layout.betLabel), 8, 104, QStringLiteral("Bet :"));
-        ui.availableLabel[i] =
-            makeLabel(box, QStringLiteral("Label%1").arg(layout.availableLabel), 88, 104, QStringLiteral("Available :"));
-        for (int h = 1; h <= rules::kHorses; ++h)
-            ui.ratio(b, h) = makeLabel(box, QStringLiteral("Label%1").arg(layout.firstRatio + h - 1), 120, 16 * h,
-                                       QStringLiteral("Label9"));
-        ui.moneyLabel[i] = makeLabel(box, QString::fromLatin1(layout.moneyName), 144, 104,
-                                     QString::fromLatin1(layout.moneyPlaceholder));
-        for (int h = 1; h <= rules::kHorses; ++h)
-            ui.oddsPrefix[i * rules::kHorses + static_cast<std::size_t>(h - 1)] =
-                makeLabel(box, QStringLiteral("Label%1").arg(layout.firstPrefix + h - 1), 104, 16 * h,
-                          QStringLiteral("1 - "));
-
-        for (int h = 1; h <= rules::kHorses; ++h) {
-            const int k = (b - 1) * rules::kHorses + h;
-            auto* horse = new QRadioButton(QStringLiteral("Horse%1").arg(h), box);
-            horse->setObjectName(QStringLiteral("RadioButton%1").arg(k));
-            horse->setGeometry(24, 16 * h - 1, 65, 17);
-            platform::on(horse, &QRadioButton::clicked, this, [this, k] { RadioButtonClick(k); });
-            ui.RadioButton[static_cast<std::size_t>(k - 1)] = horse;
-        }
-
-        auto* stake = new QLineEdit(QStringLiteral("0"), box);
-        stake->setObjectName(QStringLiteral("Edit%1").arg(b));
-        stake->setGeometry(33, 101, 48, 22);
-        stake->installEventFilter(keyFilter);
-        platform::on(stake, &QLineEdit::textChanged, this, [this, b] { EditChange(b); });
-        ui.Edit[i] = stake;
-    }
-
-    platform::on(ui.BtGo, &QPushButton::clicked, this, [this] { BtGoClick(); });
-    platform::on(ui.BTClose, &QPushButton::clicked, this, [this] { BTCloseClick(); });
-
-    // A screen reader reads each box as its player's name, each horse with its odds as the row shows them,
-    // the stake field as the player's bet and the money label as the player's money.
-    ui.readerNames = new platform::ScreenReaderNames(this, [this] {
-        Controls& ui = *m_ui;
-        const rules::GameState& state = m_session.state;
-        constexpr auto horses = static_cast<std::size_t>(rules::kHorses);
-        for (std::size_t i = 0; i < ui.BoxBet.size(); ++i) {
-            const QString& name = ui.names[i];
-            ui.BoxBet[i]->setAccessibleName(name);
-            for (std::size_t h = 0; h < horses; ++h)
-                ui.RadioButton[i * horses + h]->setAccessibleName(
-                    QStringLiteral("Horse%1, 1 - %2").arg(h + 1).arg(number(state.ratio[h])));
-            ui.Edit[i]->setAccessibleName(name + QStringLiteral("'s bet"));
-            ui.moneyLabel[i]->setAccessibleName(name + QStringLiteral("'s money, ") + number(state.money[i]));
-            // Whichever control of a box has the focus, the player's money is read with it.
-            const QString money = name + QStringLiteral(" has ") + number(state.money[i]);
-            for (std::size_t h = 0; h < horses; ++h)
-                ui.RadioButton[i * horses + h]->setAccessibleDescription(money);
-            ui.Edit[i]->setAccessibleDescription(money);
-        }
-        setAccessibleName(QStringLiteral("Gallopix betting"));
-    });
-    ui.notice = new platform::SpokenNotice(this);
 }
 
-TFrmBet::~TFrmBet()
+void TFrmBet::buildBox(int b)
 {
-    delete m_ui;
+    const auto i = boxIndex(b);
+    const BoxLayout& layout = kBoxLayouts[i];
+    auto* box = new platform::GroupBox(this);
+    box->setObjectName(QStringLiteral("BoxBet%1").arg(b));
+    box->setGeometry(layout.left, layout.top, 185, 130);
+    m_names[i] = QString::fromLatin1(layout.caption);
+    box->setTitle(m_names[i]);
+    drawAsEnabled(box);
+    m_ui->BoxBet[i] = box;
+
+    buildBoxLabels(b);
+    buildPicks(b);
+
+    auto* stake = new QLineEdit(QStringLiteral("0"), box);
+    stake->setObjectName(QStringLiteral("Edit%1").arg(b));
+    stake->setGeometry(33, 101, 48, 22);
+    stake->installEventFilter(m_ui->keyFilter);
+    m_ui->Edit[i] = stake;
+}
+
+void TFrmBet::buildBoxLabels(int b)
+{
+    Controls& ui = *m_ui;
+    const auto i = boxIndex(b);
+    const BoxLayout& layout = kBoxLayouts[i];
+    QGroupBox* box = ui.BoxBet[i];
+    ui.betLabel[i] = makeLabel(box, QStringLiteral("Label%1").arg(layout.betLabel), 8, 104, QStringLiteral("Bet :"));
+    ui.availableLabel[i] =
+        makeLabel(box, QStringLiteral("Label%1").arg(layout.availableLabel), 88, 104, QStringLiteral("Available :"));
+    for (int h = 1; h <= rules::kHorses; ++h)
+        ui.ratioLabel[rowIndex(b, h)] = makeLabel(box, QStringLiteral("Label%1").arg(layout.firstRatio + h - 1), 120,
+                                                  16 * h, QStringLiteral("Label9"));
+    ui.moneyLabel[i] =
+        makeLabel(box, QString::fromLatin1(layout.moneyName), 144, 104, QString::fromLatin1(layout.moneyPlaceholder));
+    for (int h = 1; h <= rules::kHorses; ++h)
+        ui.oddsPrefix[rowIndex(b, h)] = makeLabel(box, QStringLiteral("Label%1").arg(layout.firstPrefix + h - 1), 104,
+                                                  16 * h, QStringLiteral("1 - "));
+}
+
+void TFrmBet::buildPicks(int b)
+{
+    for (int h = 1; h <= rules::kHorses; ++h) {
+        auto* horse = new QRadioButton(QStringLiteral("Horse%1").arg(h), m_ui->BoxBet[boxIndex(b)]);
+        horse->setObjectName(QStringLiteral("RadioButton%1").arg(rowIndex(b, h) + 1));
+        horse->setGeometry(24, 16 * h - 1, 65, 17);
+        m_ui->RadioButton[rowIndex(b, h)] = horse;
+    }
+}
+
+void TFrmBet::connectSignals()
+{
+    Controls& ui = *m_ui;
+    for (int k = 1; k <= kBoxes * rules::kHorses; ++k)
+        platform::on(ui.RadioButton[static_cast<std::size_t>(k - 1)], &QRadioButton::clicked, this,
+                     [this, k] { RadioButtonClick(k); });
+    for (int b = 1; b <= kBoxes; ++b)
+        platform::on(ui.Edit[boxIndex(b)], &QLineEdit::textChanged, this, [this, b] { EditChange(b); });
+    platform::on(ui.BtGo, &QPushButton::clicked, this, [this] { BtGoClick(); });
+    platform::on(ui.BTClose, &QPushButton::clicked, this, [this] { BTCloseClick(); });
+}
+
+void TFrmBet::nameForReaders()
+{
+    m_ui->readerNames = new platform::ScreenReaderNames(this, [this] { nameControls(); });
+    m_ui->notice = new platform::SpokenNotice(this);
+}
+
+// A screen reader reads each box as its player's name, each horse with its odds as the row shows them,
+// the stake field as the player's bet and the money label as the player's money.
+void TFrmBet::nameControls()
+{
+    Controls& ui = *m_ui;
+    const rules::GameState& state = m_session.state;
+    constexpr auto horses = static_cast<std::size_t>(rules::kHorses);
+    for (std::size_t i = 0; i < ui.BoxBet.size(); ++i) {
+        const QString& name = m_names[i];
+        ui.BoxBet[i]->setAccessibleName(name);
+        for (std::size_t h = 0; h < horses; ++h)
+            ui.RadioButton[i * horses + h]->setAccessibleName(
+                QStringLiteral("Horse%1, 1 - %2").arg(h + 1).arg(number(state.ratio[h])));
+        ui.Edit[i]->setAccessibleName(name + QStringLiteral("'s bet"));
+        ui.moneyLabel[i]->setAccessibleName(name + QStringLiteral("'s money, ") + number(state.money[i]));
+        // Whichever control of a box has the focus, the player's money is read with it.
+        const QString money = name + QStringLiteral(" has ") + number(state.money[i]);
+        for (std::size_t h = 0; h < horses; ++h)
+            ui.RadioButton[i * horses + h]->setAccessibleDescription(money);
+        ui.Edit[i]->setAccessibleDescription(money);
+    }
+    setAccessibleName(QStringLiteral("Gallopix betting"));
 }
 
 void TFrmBet::ShowForPlayers(const QString& name1, const QString& name2, const QString& name3,
@@ -260,7 +300,7 @@ void TFrmBet::ShowForPlayers(const QString& name1, const QString& name2, const Q
     Controls& ui = *m_ui;
     const std::array<QString, kBoxes> names = {name1, name2, name3, name4};
     for (std::size_t i = 0; i < names.size(); ++i) {
-        ui.names[i] = names[i];
+        m_names[i] = names[i];
         ui.BoxBet[i]->setTitle(asTitle(names[i]));
     }
     if (count >= 1 && count <= kBoxes) {
@@ -282,7 +322,7 @@ QString TFrmBet::playerName(int player) const
 {
     if (player < 1 || player > kBoxes)
         return {};
-    return m_ui->names[static_cast<std::size_t>(player - 1)];
+    return m_names[static_cast<std::size_t>(player - 1)];
 }
 
 void TFrmBet::Edit1KeyPress(QChar& key)
@@ -303,7 +343,7 @@ void TFrmBet::showRatios()
 {
     for (int h = 1; h <= rules::kHorses; ++h)
         for (int b = 1; b <= kBoxes; ++b)
-            setCaption(m_ui->ratio(b, h), number(m_session.state.ratio[static_cast<std::size_t>(h - 1)]));
+            setCaption(m_ui->ratioLabel[rowIndex(b, h)], number(m_session.state.ratio[static_cast<std::size_t>(h - 1)]));
     m_ui->readerNames->refresh();
 }
 

@@ -8,7 +8,9 @@
 #include <QChar>
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
 namespace screens {
 
@@ -45,13 +47,22 @@ protected:
     void FormShow() override;
 
 private:
+    void buildButtons();        // Go and Back below the boxes
+    void buildBox(int box);     // a player box (1..4) with its labels, picks and stake field
+    void buildBoxLabels(int box);  // a box's labels: "Bet :", "Available :", the odds and the money
+    void buildPicks(int box);   // a box's five horses to pick
+    void connectSignals();      // the picks, the stake fields, Go and Back to their handlers
+    void nameForReaders();      // the screen reader's names, and the notice that says the results
+    void nameControls();        // names each box, horse, stake field and money label as a reader reads them
+
     void showRatios();  // the ratio labels, horse 1 first, box 1 to 4 for each horse
     void showMoney();   // the money labels, player 1 first
     void speakResults();  // after a race: each player's result and money, and that new odds are drawn
 
-    struct Controls;
+    struct Controls;  // the screen's widgets: children of the screen, which Qt's parent tree frees
     Session& m_session;
-    Controls* m_ui;
+    std::unique_ptr<Controls> m_ui;
+    std::array<QString, rules::kPlayers> m_names;  // the players' names as given, unescaped
 };
 
 }  // namespace screens

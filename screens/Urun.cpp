@@ -190,8 +190,8 @@ QPushButton* glyphButton(const QString& name, const QString& caption, const QStr
 
 }  // namespace
 
-struct TFrmRun::Controls : QObject {
-    Controls(QObject* owner, platform::SoundDevice& sound) : QObject(owner), MediaPlayer1(sound) {}
+struct TFrmRun::Controls {
+    explicit Controls(platform::SoundDevice& sound) : MediaPlayer1(sound) {}
 
     QWidget* Panel1 = nullptr;
     std::array<HorseImage*, rules::kHorses> images{};  // Image1..Image5
@@ -200,16 +200,11 @@ struct TFrmRun::Controls : QObject {
     QPushButton* BTClose = nullptr;
     platform::MediaPlayer MediaPlayer1;  // never visible: it only plays the cues
     platform::RaceTimer* Timer1 = nullptr;
-
-    rules::PerHorse positions = startPositions();  // the horses' positions in this race; the pictures show them
-    int raceWinner = 0;    // the horse that won this race, 0 until one has
-    bool closing = false;  // the close has begun: no tick and no button may start the race again
-
     platform::SpokenNotice* notice = nullptr;  // the race's progress and Pause, said aloud
-    bool quietTick = false;                    // the next tick says nothing: progress is said every second tick
 };
 
-TFrmRun::TFrmRun(Session& session) : m_session(session), m_ui(new Controls(this, session.sound))
+TFrmRun::TFrmRun(Session& session)
+    : m_session(session), m_ui(std::make_unique<Controls>(session.sound)), m_positions(startPositions())
 {
     // Once for the program: a screen reader reads the horses by name and distance to the post.
     [[maybe_unused]] static const bool horsesReadable = (QAccessible::installFactory(horseAccessible), true);
@@ -221,6 +216,18 @@ TFrmRun::TFrmRun(Session& session) : m_session(session), m_ui(new Controls(this,
     setFont(platform::screenFont(11));
     setGroundColour(buttonFace());
 
+    buildTrack();
+    buildButtons();
+    m_ui->Timer1 = new platform::RaceTimer(kTimerInterval, this);
+    m_ui->Timer1->setObjectName(QStringLiteral("Timer1"));
+    connectSignals();
+    nameForReaders();
+}
+
+TFrmRun::~TFrmRun() = default;
+
+void TFrmRun::buildTrack()
+{
     auto* panel = new TrackPanel(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setGeometry(8, 8, 411, 273);
@@ -230,64 +237,77 @@ TFrmRun::TFrmRun(Session& session) : m_session(session), m_ui(new Controls(this,
     track.setColor(QPalette::WindowText, kLime);
     panel->setPalette(track);
     m_ui->Panel1 = panel;
+    buildLanes(panel);
+    buildHorses(panel);
+}
 
+void TFrmRun::buildLanes(QWidget* track)
+{
     // The lane lines, in the layout's order, then the start line.
     const int laneLines[] = {64, 154, 109, 199, 18, 246};
     for (int i = 0; i < 6; ++i) {
-        auto* line = new BevelLine(BevelLine::Edge::Top, panel);
+        auto* line = new BevelLine(BevelLine::Edge::Top, track);
         line->setObjectName(QStringLiteral("Bevel%1").arg(i + 1));
         line->setGeometry(3, laneLines[i], 381, 9);
     }
-    auto* startLine = new BevelLine(BevelLine::Edge::Left, panel);
+    auto* startLine = new BevelLine(BevelLine::Edge::Left, track);
     startLine->setObjectName(QStringLiteral("Bevel7"));
     startLine->setGeometry(3, 18, 14, 230);
 
     const int labelTops[] = {33, 81, 129, 169, 217};
     for (int h = 0; h < rules::kHorses; ++h) {
-        auto* label = new QLabel(QStringLiteral("Horse %1").arg(h + 1), panel);
+        auto* label = new QLabel(QStringLiteral("Horse %1").arg(h + 1), track);
         label->setObjectName(QStringLiteral("Label%1").arg(h + 1));
         label->setFont(platform::screenFont(13, true));
         label->move(164, labelTops[h]);
         label->adjustSize();
     }
+}
 
+void TFrmRun::buildHorses(QWidget* track)
+{
     const QPixmap horse = assets::picture(QStringLiteral("horse_track"));
     const int imageTops[] = {25, 71, 116, 160, 207};
     for (int h = 0; h < rules::kHorses; ++h) {
         const QRect place(rules::kStartPosition, imageTops[h], rules::kHorseWidths[static_cast<std::size_t>(h)], 33);
-        auto* image = new HorseImage(h + 1, horse, place, panel);
+        auto* image = new HorseImage(h + 1, horse, place, track);
         image->setObjectName(QStringLiteral("Image%1").arg(h + 1));
         m_ui->images[static_cast<std::size_t>(h)] = image;
     }
 
-    auto* post = new FinishPost(panel);
+    auto* post = new FinishPost(track);
     post->setObjectName(QStringLiteral("Shape1"));
     post->setGeometry(rules::kFinishLine, 2, 9, 271);
+}
 
-    m_ui->BTRun = glyphButton(QStringLiteral("BTRun"), QStringLiteral("&Go"), QStringLiteral("glyph_right"),
-                              QRect(176, 284, 75, 25), this);
-    m_ui->Btpush = glyphButton(QStringLiteral("Btpush"), QStringLiteral("&Pause"), QStringLiteral("glyph_stop"),
-                               QRect(176, 284, 75, 25), this);
-    m_ui->Btpush->hide();
-    m_ui->BTClose = glyphButton(QStringLiteral("BTClose"), QStringLiteral("&Back"), QStringLiteral("glyph_left"),
-                                QRect(176, 285, 75, 25), this);
-    setTabOrder(m_ui->Btpush, m_ui->BTRun);
-    setTabOrder(m_ui->BTRun, m_ui->BTClose);
-    setDefaultButton(m_ui->BTRun);
+void TFrmRun::buildButtons()
+{
+    Controls& ui = *m_ui;
+    ui.BTRun = glyphButton(QStringLiteral("BTRun"), QStringLiteral("&Go"), QStringLiteral("glyph_right"),
+                           QRect(176, 284, 75, 25), this);
+    ui.Btpush = glyphButton(QStringLiteral("Btpush"), QStringLiteral("&Pause"), QStringLiteral("glyph_stop"),
+                            QRect(176, 284, 75, 25), this);
+    ui.Btpush->hide();
+    ui.BTClose = glyphButton(QStringLiteral("BTClose"), QStringLiteral("&Back"), QStringLiteral("glyph_left"),
+                             QRect(176, 285, 75, 25), this);
+    setTabOrder(ui.Btpush, ui.BTRun);
+    setTabOrder(ui.BTRun, ui.BTClose);
+    setDefaultButton(ui.BTRun);
+}
 
-    m_ui->Timer1 = new platform::RaceTimer(kTimerInterval, m_ui);
-    m_ui->Timer1->setObjectName(QStringLiteral("Timer1"));
-
+void TFrmRun::connectSignals()
+{
     platform::on(m_ui->BTRun, &QPushButton::clicked, this, [this] { BTRunClick(); });
     platform::on(m_ui->Btpush, &QPushButton::clicked, this, [this] { BtpushClick(); });
     platform::on(m_ui->BTClose, &QPushButton::clicked, this, [this] { BtCloseClick(); });
     platform::on(m_ui->Timer1, &platform::RaceTimer::timeout, this, [this] { Timer1Timer(); });
+}
 
+void TFrmRun::nameForReaders()
+{
     m_ui->notice = new platform::SpokenNotice(this);
     new platform::ScreenReaderNames(this, [this] { setAccessibleName(QStringLiteral("Gallopix race")); });
 }
-
-TFrmRun::~TFrmRun() = default;
 
 void TFrmRun::ShowRace(const std::array<std::string, rules::kHorses>& handicapTexts, const rules::PerPlayer& stakes,
                        const rules::PerPlayer& choices, const rules::PerPlayer& choiceRatios)
@@ -321,7 +341,7 @@ void TFrmRun::speakProgress(const rules::Tick& tick)
 {
     // Every second tick, from the first: the leader and its distance to the post, short enough to be said
     // whole before the next one. The tick that finishes the race says nothing: the win box says the winner.
-    const bool quiet = std::exchange(m_ui->quietTick, !m_ui->quietTick);
+    const bool quiet = std::exchange(m_quietTick, !m_quietTick);
     if (quiet || !platform::screenReaderListening())
         return;
     if (tick.winner != 0)
@@ -360,7 +380,7 @@ void TFrmRun::FormShow()
 
 void TFrmRun::BTRunClick()
 {
-    if (m_ui->closing)
+    if (m_closing)
         return;
     m_ui->Timer1->setEnabled(true);
     m_ui->Btpush->show();
@@ -371,7 +391,7 @@ void TFrmRun::BTRunClick()
 
 void TFrmRun::BtpushClick()
 {
-    if (m_ui->closing)
+    if (m_closing)
         return;
     PlayMove();
     if (m_ui->Timer1->isEnabled()) {
@@ -392,14 +412,14 @@ void TFrmRun::BtCloseClick()
 void TFrmRun::Timer1Timer()
 {
     // Only a running race ticks; once the close has begun the horses stand still.
-    if (m_ui->closing || !m_ui->Timer1->isEnabled())
+    if (m_closing || !m_ui->Timer1->isEnabled())
         return;
 
     PlayMove();
-    const rules::Tick tick = rules::raceTick(m_session.state, m_ui->positions, m_session.clock);
-    m_ui->positions = tick.positions;
-    for (std::size_t h = 0; h < m_ui->positions.size(); ++h)
-        m_ui->images[h]->setLeft(m_ui->positions[h]);
+    const rules::Tick tick = rules::raceTick(m_session.state, m_positions, m_session.clock);
+    m_positions = tick.positions;
+    for (std::size_t h = 0; h < m_positions.size(); ++h)
+        m_ui->images[h]->setLeft(m_positions[h]);
     speakProgress(tick);
 
     const int winner = tick.winner;
@@ -408,7 +428,7 @@ void TFrmRun::Timer1Timer()
 
     PlayVictory();
     m_ui->Timer1->setEnabled(false);
-    m_ui->raceWinner = winner;  // finished from here on, even if the window closes while the message is up
+    m_raceWinner = winner;  // finished from here on, even if the window closes while the message is up
     platform::ShowMessage(QString::fromStdString(rules::winMessage(winner)), this);
     m_ui->BTClose->show();
     hideLeavingFocus(m_ui->Btpush);
@@ -420,9 +440,9 @@ void TFrmRun::FormClose()
 {
     // The timer goes off before anything else, so no tick runs while the settlement's boxes are up;
     // a race that has not finished is settled with no winner, never with an earlier race's.
-    m_ui->closing = true;
+    m_closing = true;
     m_ui->Timer1->setEnabled(false);
-    const rules::Settlement result = rules::settleRace(m_session.state, m_ui->raceWinner, m_session.clock);
+    const rules::Settlement result = rules::settleRace(m_session.state, m_raceWinner, m_session.clock);
     emit settled(result);
 }
 

@@ -8,6 +8,7 @@
 #include "screens/Session.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 namespace screens {
@@ -41,14 +42,26 @@ protected:
     void FormClose() override;
 
 private:
+    void buildTrack();      // the track: its lane lines, the lane captions, the five horses and the post
+    void buildLanes(QWidget* track);   // the lane lines, the start line and the "Horse N" captions
+    void buildHorses(QWidget* track);  // Image1..Image5 at the start, then the post they run under
+    void buildButtons();    // Go, Pause and Back, which share one place below the track
+    void connectSignals();  // the three buttons and the timer to their handlers
+    void nameForReaders();  // the notice that says the race aloud, and the screen's name for a reader
+
     void hideLeavingFocus(QWidget* button);
 
     void focusForListener(QWidget* button);  // gives button the focus while a screen reader listens
     void speakProgress(const rules::Tick& tick);  // a running race's leader and distance to the post, said aloud
 
-    struct Controls;
+    struct Controls;  // the screen's widgets, children of the screen that Qt's parent tree frees, and its cue player
     Session& m_session;
-    Controls* m_ui;  // owned through Qt's parent tree
+    std::unique_ptr<Controls> m_ui;
+
+    rules::PerHorse m_positions;  // the horses' positions in this race; the pictures show them
+    int m_raceWinner = 0;         // the horse that won this race, 0 until one has
+    bool m_closing = false;       // the close has begun: no tick and no button may start the race again
+    bool m_quietTick = false;     // the next tick says nothing: progress is said every second tick
 };
 
 }  // namespace screens
