@@ -69,6 +69,16 @@ void Form::ShowModal()
         loop.exec(QEventLoop::DialogExec);
 }
 
+QPushButton* Form::addButton(const QString& name, const QString& caption, const QRect& geometry, const QIcon& icon)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setIcon(icon);
+    button->setIconSize(QSize(16, 16));
+    return button;
+}
+
 void Form::setGroundColour(const QColor& colour)
 {
     QPalette ground = palette();

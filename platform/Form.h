@@ -8,6 +8,8 @@
 #include <memory>
 
 class QEventLoop;
+class QIcon;
+class QPushButton;
 
 namespace platform {
 
@@ -29,6 +31,10 @@ public:
     QAbstractButton* defaultButton() const { return m_defaultButton; }
 
     bool isShowingModal() const { return m_loop != nullptr; }
+
+    // A push button on this window, named for tests and readers, at its place, with a 16x16 picture
+    // beside its caption (the screens' Go, Back and Pause).
+    QPushButton* addButton(const QString& name, const QString& caption, const QRect& geometry, const QIcon& icon);
 
     // Fills the window's ground with a colour (the screens' maroon, black, silver or button face).
     void setGroundColour(const QColor& colour);

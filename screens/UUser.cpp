@@ -108,20 +108,14 @@ void TFrmUser::buildNameFields()
 void TFrmUser::buildButtons()
 {
     Controls& ui = *m_ui;
-    ui.BtGo = new QPushButton(QStringLiteral("Go"), this);
-    ui.BtGo->setObjectName(QStringLiteral("BtGo"));
-    ui.BtGo->setGeometry(40, 184, 75, 25);
-    ui.BtGo->setIcon(assets::glyphPair(QStringLiteral("glyph_right")));
-    ui.BtGo->setIconSize(QSize(16, 16));
+    ui.BtGo = addButton(QStringLiteral("BtGo"), QStringLiteral("Go"), QRect(40, 184, 75, 25),
+                        assets::glyphPair(QStringLiteral("glyph_right")));
     ui.BtGo->setLayoutDirection(Qt::RightToLeft);  // the glyph right of the caption
     ui.BtGo->setEnabled(false);
     setDefaultButton(ui.BtGo);
 
-    ui.BTClose = new QPushButton(QStringLiteral("Back"), this);
-    ui.BTClose->setObjectName(QStringLiteral("BTClose"));
-    ui.BTClose->setGeometry(120, 184, 75, 25);
-    ui.BTClose->setIcon(assets::glyphPair(QStringLiteral("glyph_left")));
-    ui.BTClose->setIconSize(QSize(16, 16));
+    ui.BTClose = addButton(QStringLiteral("BTClose"), QStringLiteral("Back"), QRect(120, 184, 75, 25),
+                           assets::glyphPair(QStringLiteral("glyph_left")));
 }
 
 void TFrmUser::orderTabs()

@@ -186,19 +186,13 @@ TFrmBet::~TFrmBet() = default;
 void TFrmBet::buildButtons()
 {
     Controls& ui = *m_ui;
-    ui.BtGo = new QPushButton(QStringLiteral("Go"), this);
-    ui.BtGo->setObjectName(QStringLiteral("BtGo"));
-    ui.BtGo->setGeometry(136, 280, 75, 25);
-    ui.BtGo->setIcon(assets::glyphPair(QStringLiteral("glyph_right")));
-    ui.BtGo->setIconSize(QSize(16, 16));
+    ui.BtGo = addButton(QStringLiteral("BtGo"), QStringLiteral("Go"), QRect(136, 280, 75, 25),
+                        assets::glyphPair(QStringLiteral("glyph_right")));
     ui.BtGo->setLayoutDirection(Qt::RightToLeft);  // the arrow stands right of the caption
     setDefaultButton(ui.BtGo);
 
-    ui.BTClose = new QPushButton(QStringLiteral("Back"), this);
-    ui.BTClose->setObjectName(QStringLiteral("BTClose"));
-    ui.BTClose->setGeometry(216, 280, 75, 25);
-    ui.BTClose->setIcon(assets::glyphPair(QStringLiteral("glyph_left")));
-    ui.BTClose->setIconSize(QSize(16, 16));
+    ui.BTClose = addButton(QStringLiteral("BTClose"), QStringLiteral("Back"), QRect(216, 280, 75, 25),
+                           assets::glyphPair(QStringLiteral("glyph_left")));
 }
 
 void TFrmBet::buildBox(int b)

@@ -176,18 +176,6 @@ rules::PerHorse startPositions()
     return positions;
 }
 
-QPushButton* glyphButton(const QString& name, const QString& caption, const QString& glyph, const QRect& geometry,
-                         QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setFont(platform::screenFont(11));
-    button->setIcon(assets::glyphPair(glyph));
-    button->setIconSize(QSize(16, 16));
-    return button;
-}
-
 }  // namespace
 
 struct TFrmRun::Controls {
@@ -283,13 +271,15 @@ void TFrmRun::buildHorses(QWidget* track)
 void TFrmRun::buildButtons()
 {
     Controls& ui = *m_ui;
-    ui.BTRun = glyphButton(QStringLiteral("BTRun"), QStringLiteral("&Go"), QStringLiteral("glyph_right"),
-                           QRect(176, 284, 75, 25), this);
-    ui.Btpush = glyphButton(QStringLiteral("Btpush"), QStringLiteral("&Pause"), QStringLiteral("glyph_stop"),
-                            QRect(176, 284, 75, 25), this);
+    const auto button = [this](const QString& name, const QString& caption, const QString& glyph, const QRect& place) {
+        QPushButton* made = addButton(name, caption, place, assets::glyphPair(glyph));
+        made->setFont(platform::screenFont(11));
+        return made;
+    };
+    ui.BTRun = button(QStringLiteral("BTRun"), QStringLiteral("&Go"), QStringLiteral("glyph_right"), QRect(176, 284, 75, 25));
+    ui.Btpush = button(QStringLiteral("Btpush"), QStringLiteral("&Pause"), QStringLiteral("glyph_stop"), QRect(176, 284, 75, 25));
     ui.Btpush->hide();
-    ui.BTClose = glyphButton(QStringLiteral("BTClose"), QStringLiteral("&Back"), QStringLiteral("glyph_left"),
-                             QRect(176, 285, 75, 25), this);
+    ui.BTClose = button(QStringLiteral("BTClose"), QStringLiteral("&Back"), QStringLiteral("glyph_left"), QRect(176, 285, 75, 25));
     setTabOrder(ui.Btpush, ui.BTRun);
     setTabOrder(ui.BTRun, ui.BTClose);
     setDefaultButton(ui.BTRun);
