@@ -173,23 +173,31 @@ void pause(int ms)
 }
 
 // A race's cues as the race screen plays them: happy, a move every tick, and the win, which replaces
-// the last move `victoryAfterMs` after it.
-void playRace(platform::MediaPlayer& player, int tickMs, int ticks, int victoryAfterMs)
+// the last move `victoryAfterMs` after it. Gives the cues played and when, in ms from the first.
+std::vector<std::pair<QString, double>> playRace(platform::MediaPlayer& player, int tickMs, int ticks, int victoryAfterMs)
 {
-    platform::guarded([&] { platform::playCue(player, QStringLiteral("happy.wav")); });
+    std::vector<std::pair<QString, double>> played;
+    const Clock::time_point start = Clock::now();
+    auto play = [&](const QString& name) {
+        played.emplace_back(name, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        platform::guarded([&] { platform::playCue(player, name); });
+    };
+    play(QStringLiteral("happy.wav"));
     for (int t = 0; t < ticks; ++t) {
         pause(tickMs);
-        platform::guarded([&] { platform::playCue(player, QStringLiteral("move.wav")); });
+        play(QStringLiteral("move.wav"));
     }
     pause(victoryAfterMs);
-    platform::guarded([&] { platform::playCue(player, QStringLiteral("victory.wav")); });
+    play(QStringLiteral("victory.wav"));
+    return played;
 }
-
 
 soundtest::Audio cueAudio(const QString& name)
 {
     return soundtest::resampled(soundtest::readMono(name), kRate);
 }
+
+constexpr int kLoadTicks = 6;  // the race under load: its cues are happy, six moves and the win
 
 // Plays a race at its own pace under full load, recorded, and counts the cues with a silence over 2 ms
 // where their files sound, or not found at all; the longest gap goes to `longestMs`.
@@ -201,38 +209,44 @@ int gapsUnderLoad(PrivateServer& server, platform::MediaPlayer& player, int* cue
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return -1;
     }
-    constexpr int kTicks = 6;
+    std::vector<std::pair<QString, double>> played;
     {
         const soundtest::FullLoad load;
-        playRace(player, 800, kTicks, 800);
+        played = playRace(player, 800, kLoadTicks, 800);
         pause(2000);
     }
     server.stopRecording();
     const soundtest::Audio recording = soundtest::readMono(file);
-    const QStringList names = QStringList{QStringLiteral("happy.wav")} +
-                              QStringList(kTicks, QStringLiteral("move.wav")) + QStringList{QStringLiteral("victory.wav")};
+    const auto stretches = soundtest::soundStretches(recording, 50);
     int gaps = 0;
     *longestMs = 0.0;
     *cues = 0;
     // PulseAudio's monitor may miss one 10 ms step at either end of a stream (see the sound tests).
     const long long edge = server.kind() == ServerKind::PulseAudio ? kRate / 100 : 0;
-    long long from = 0;
-    for (const QString& name : names) {
+    auto samplesOf = [](double ms) { return std::llround(ms * kRate / 1000.0); };
+    // Each cue is looked for within 300 ms of where its call puts it, counted from the first cue's onset,
+    // which is looked for at the recording's first sound: the moves all sound alike.
+    long long origin = -1;
+    for (const auto& [name, calledMs] : played) {
         soundtest::Audio cue = cueAudio(name);
-        const long long span = static_cast<long long>(kRate) * 700 / 1000;  // what sounds before the next tick
-        const soundtest::Match match = soundtest::findCue(recording, cue, from, from + 2 * kRate, kRate / 10);
+        const long long expected = origin < 0 ? (stretches.empty() ? 0 : stretches.front().first)
+                                              : origin + samplesOf(calledMs - played.front().second);
+        const soundtest::Match match =
+            soundtest::findCue(recording, cue, expected - samplesOf(300), expected + samplesOf(300), kRate / 10);
         if (match.score < 0.6) {
             ++gaps;  // not found at all
             continue;
         }
+        if (origin < 0)
+            origin = match.at;
         ++*cues;
+        const long long span = samplesOf(700);  // what sounds before the next tick
         const long long whole = soundtest::audibleLength(cue) - edge;
         const long long length = (name == QStringLiteral("victory.wav") ? whole : std::min(whole, span)) - edge;
         cue.samples.erase(cue.samples.begin(), cue.samples.begin() + edge);
         const long long gap = soundtest::longestSilence(recording, cue, match.at + edge, length);
         *longestMs = std::max(*longestMs, recording.seconds(gap) * 1000.0);
         gaps += gap > kRate * 2 / 1000;
-        from = match.at + kRate / 2;
     }
     return gaps;
 }
@@ -348,9 +362,9 @@ int bench(ServerKind kind, const QString& cues)
     int heard = 0;
     double longest = 0.0;
     const int gaps = gapsUnderLoad(server, player, &heard, &longest);
-    std::printf("under full load (two busy loops), a race's %d cues: %d with a gap over 2 ms (or not found), "
+    std::printf("under full load (two busy loops), a race's %d cues: %d found, %d with a gap over 2 ms or not found, "
                 "longest gap %.1f ms   (target: none)\n",
-                heard, gaps, longest);
+                kLoadTicks + 2, heard, gaps, longest);
 
     printIdleCost(server, player, std::move(device));
     return 0;
