@@ -169,14 +169,15 @@ void waitUntil(const TimedDevice& device, double ms)
 
 
 // Checks a recording against the calls that made it: every cue there, in order, its onset where its
-// call puts it (relative to the first cue's onset) within 50 ms, sounding at least 90% of its own
-// length or until the next cue stops it. A cue stopped within 30 ms is never heard and is skipped.
+// call puts it within onTimeMs() of where the other cues' onsets put theirs, sounding at least 90% of
+// its own length or until the next cue stops it. A cue stopped within 30 ms is never heard and is skipped.
 void checkCues(const Audio& recording, const std::vector<TimedDevice::Call>& calls, const std::vector<double>& closes)
 {
     QVERIFY(!calls.empty());
     const auto stretches = soundtest::soundStretches(recording, 50);
     QVERIFY2(!stretches.empty(), "the recording is silent");
-    long long origin = -1;
+    long long origin = -1, previousAt = -1;
+    double previousMs = 0.0;
     std::vector<std::pair<QString, double>> offsets;  // of each onset from its call's place, in ms
     for (size_t i = 0; i < calls.size(); ++i) {
         const auto stop = std::upper_bound(closes.begin(), closes.end(), calls[i].ms);
@@ -186,14 +187,18 @@ void checkCues(const Audio& recording, const std::vector<TimedDevice::Call>& cal
         const Audio cue = cueAudio(calls[i].name);
         const long long opening = samplesOf(std::min(150.0, nextMs - 10.0 - (onPipeWire() ? stepMs() : 0.0)));
         const long long expected = origin < 0 ? stretches.front().first : origin + samplesOf(calls[i].ms - calls[0].ms);
-        const soundtest::Match match =
-            soundtest::findCue(recording, cue, expected - samplesOf(150), expected + samplesOf(150), opening);
+        // Looked for from the cue before it rather than from the first: on PipeWire the first cue also
+        // waits for its connection, and onsets stray by tens of ms, which add up over a race.
+        const long long near = previousAt < 0 ? expected : previousAt + samplesOf(calls[i].ms - previousMs);
+        const soundtest::Match match = soundtest::findCue(recording, cue, near - samplesOf(150), near + samplesOf(150), opening);
         const QString where = QStringLiteral("cue %1 (%2, called at %3 ms)").arg(i).arg(calls[i].name).arg(calls[i].ms - calls[0].ms);
         QVERIFY2(match.score > 0.6, qPrintable(where + QStringLiteral(" is not in the recording (best match %1)").arg(match.score)));
         if (origin < 0) {
             QVERIFY2(i == 0, "the first cue of the recording must be heard");
             origin = match.at;
         }
+        previousAt = match.at;
+        previousMs = calls[i].ms;
         offsets.push_back({where, recording.seconds(match.at - expected) * 1000.0});
 
         const long long own = soundtest::audibleLength(cue);
