@@ -32,6 +32,14 @@ class Listener(Player):
         self.speech = reader.log
         super().__init__(display, program, cues)
 
+    def tab_to(self, button):
+        """Presses Tab until Orca has just said the push button named `button`, twelve times at most."""
+        for _ in range(12):
+            if any(t.startswith(f"{button} push button") for t in self.speech.since(self.speech.mark() - 3)):
+                return
+            self.step(f"Tab towards {button}", ["Tab"], r".")
+        raise Failure(f"Tab never reached {button}")
+
     def step(self, what, keys, *patterns, timeout=15.0, mark=None, once=None):
         """Presses keys (a "type:" key types its text) and waits until Orca has said a line matching each
         pattern, in order; gives the matches and prints what was said. With once, a text that Orca must say
@@ -159,19 +167,9 @@ class Listener(Player):
         self.step("Enter on Back: the second results", ["Return"], r"^Gallopix betting",
                   r"^notification Ann did not bet, has \d+\. Bob did not bet, has \d+\. New odds are up\.")
 
-        for _ in range(12):
-            if any(t.startswith("Close push button") for t in self.speech.since(self.speech.mark() - 3)):
-                break
-            self.step("Tab towards Close", ["Tab"], r".")
-        else:
-            raise Failure("Tab never reached Close")
+        self.tab_to("Close")
         self.step("Enter on Close", ["Return"], r"^Gallopix player set-up")
-        for _ in range(12):
-            if any(t.startswith("Back push button") for t in self.speech.since(self.speech.mark() - 3)):
-                break
-            self.step("Tab towards Back", ["Tab"], r".")
-        else:
-            raise Failure("Tab never reached Back")
+        self.tab_to("Back")
         self.step("Enter on Back", ["Return"], r"^Gallopix main menu\. Enter: play\. F1: help\. Control Q: exit\.")
         self.step("Control Q", ["ctrl+q"], r"^Gallopix, thank you", r"^Close push button")
         self.display.key("Return")
