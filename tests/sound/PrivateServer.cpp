@@ -195,19 +195,23 @@ bool PrivateServer::startPipeWire(QString* why)
     if (!startProcess(m_server, QStringLiteral("pipewire-pulse"), {}, why) || !waitForServer(why))
         return false;
     // A null sink of the PulseAudio service goes with it, and comes back with it here. The service may
-    // answer before the graph takes new nodes: asked again for a while.
-    QElapsedTimer waited;
-    waited.start();
-    while (pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=rec"),
-                  QStringLiteral("rate=%1").arg(kRate), QStringLiteral("channels=1")})
-               .isEmpty()) {
-        if (waited.elapsed() > kWaitMs) {
-            *why = QStringLiteral("pipewire-pulse did not make the null sink");
-            return false;
+    // answer before the graph takes new nodes, or before it has the new sink: each asked again for a while.
+    auto untilDone = [this](const QStringList& arguments) {
+        QElapsedTimer waited;
+        waited.start();
+        while (pactl(arguments).isEmpty()) {
+            if (waited.elapsed() > kWaitMs)
+                return false;
+            QThread::msleep(100);
         }
-        QThread::msleep(100);
+        return true;
+    };
+    if (!untilDone({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=rec"),
+                    QStringLiteral("rate=%1").arg(kRate), QStringLiteral("channels=1")})) {
+        *why = QStringLiteral("pipewire-pulse did not make the null sink");
+        return false;
     }
-    if (pactl({QStringLiteral("set-default-sink"), QStringLiteral("rec")}).isEmpty()) {
+    if (!untilDone({QStringLiteral("set-default-sink"), QStringLiteral("rec")})) {
         *why = QStringLiteral("pipewire-pulse did not take the null sink as its default");
         return false;
     }
