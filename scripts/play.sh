@@ -5,7 +5,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh"
 
 build="$top/build"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGALLOPIX_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target gallopix cues -j "$(nproc 2>/dev/null || echo 2)"
 
 # The game opens happy.wav, move.wav and victory.wav from the folder it is started in.

@@ -1,52 +1,105 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, playing and testing Gallopix need, skipping what is there.
+# Installs the Debian packages that building and playing Gallopix need, or with --tests also those that
+# testing needs, skipping what is there. --list prints the names it would want and installs nothing.
+# Usage: setup.sh [--tests] [--list]
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build pkg-config git python3
-  qt6-base-dev qt6-multimedia-dev libgl-dev   # Qt 6 Widgets, Test and Multimedia
+# Building and playing: the compiler and build tools, Qt's base, the cues' reader, the sound client, the font.
+play=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev                      # Qt 6 Widgets
   libsndfile1-dev                             # reading the WAV cues
   libpulse-dev                                # playing them through the desktop's sound server
-  libgtest-dev                                # the rules' tests
   fonts-liberation2                           # the screens' small sans serif
+)
+
+# Testing: everything the tests drive for real, the fuzz targets, the package and the pictures.
+# "@clang@" stands for the version of the clang that is installed, or that the release would install.
+tests=(
+  git python3 libgtest-dev                    # the rules' tests and the real-window scripts
   xvfb xdotool x11-utils imagemagick openbox  # real-window tests and screenshots
   gnuplot-nox                                 # the README's odds plot (scripts/odds.sh)
-  clang libfuzzer-14-dev                      # fuzzing
+  clang libfuzzer-@clang@-dev                 # fuzzing
   pulseaudio-utils sox                        # real-sound tests: pactl, parecord, and measuring recordings
   dbus at-spi2-core python3-pyatspi           # accessibility tests: a private session bus and AT-SPI
   dpkg-dev fakeroot file lintian              # the Debian package and its checks
   desktop-file-utils appstream
   g++-i686-linux-gnu qemu-user                # the rules' tests on another processor (x87 arithmetic)
+  weston xwayland qt6-wayland                 # the game on a Wayland compositor, native and through XWayland
+  orca speech-dispatcher espeak-ng            # a real screen reader, speaking into a private sound server
+  libglib2.0-bin dconf-gsettings-backend      # gsettings, which tells programs that the screen reader runs
+  dbus-x11                                    # dbus-launch: the bus a program starts where none runs
+  pulseaudio pipewire pipewire-pulse wireplumber  # both sound servers desktops run, each a private instance
 )
 
-# With --tests, what only the tests use: real compositors, a real screen reader and real sound servers.
-if [ "${1:-}" = --tests ]; then
-  packages+=(
-    weston xwayland qt6-wayland                 # the game on a Wayland compositor, native and through XWayland
-    orca speech-dispatcher espeak-ng            # a real screen reader, speaking into a private sound server
-    libglib2.0-bin dconf-gsettings-backend      # gsettings, which tells programs that the screen reader runs
-    dbus-x11                                    # dbus-launch: the bus a program starts where none runs
-    pulseaudio pipewire pipewire-pulse wireplumber  # both sound servers desktops run, each a private instance
-  )
-elif ! dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q 'install ok installed'; then
-  # A sound server to play on, only where the desktop has none.
-  packages+=(pulseaudio)
-fi
+with_tests=false
+list_only=false
+for argument in "$@"; do
+  case $argument in
+    --tests) with_tests=true ;;
+    --list) list_only=true ;;
+    *) echo "usage: setup.sh [--tests] [--list]" >&2; exit 2 ;;
+  esac
+done
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   cat >&2 <<TXT
-This script installs packages on Debian 12 (or a close relative) only.
-Elsewhere install: a C++20 compiler, CMake 3.21+, Ninja, Qt 6.4+ (Widgets, Multimedia, Test),
-libsndfile, GoogleTest; then configure with: cmake -S . -B build && cmake --build build
+This script installs packages on Debian 12 or 13 (or a relative with Qt 6.4 or later) only.
+Elsewhere install: a C++20 compiler, CMake 3.21+, Ninja, Qt 6.4+ (Widgets), libsndfile and libpulse;
+then configure with: cmake -S . -B build -DGALLOPIX_BUILD_TESTS=OFF && cmake --build build
 TXT
   exit 1
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+# The major version of clang: the installed one's, else the one apt would install (empty if unknown).
+clang_version() {
+  local depends
+  if installed clang; then
+    depends=$(dpkg-query -W -f='${Depends}' clang)
+  else
+    depends=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: //p')
   fi
+  { grep -o 'clang-[0-9][0-9]*' <<<"$depends" || true; } | head -n 1 | cut -d- -f2
+}
+
+release=$( (. /etc/os-release && echo "${PRETTY_NAME:-${NAME:-this system}}") 2>/dev/null || echo "this system")
+
+wanted=("${play[@]}")
+if $with_tests; then
+  wanted+=("${tests[@]}")
+elif ! installed pipewire-pulse; then
+  # A sound server to play on, only where the desktop has none.
+  wanted+=(pulseaudio)
+fi
+
+# Versioned names, from what is installed, or once the package lists are read, from what the release has.
+resolve() {
+  local version name
+  version=$(clang_version)
+  resolved=()
+  for name in "${wanted[@]}"; do
+    if [[ $name == *@clang@* ]]; then
+      if [ -z "$version" ]; then
+        resolved+=("$name")  # left as it is: the check below names it
+        continue
+      fi
+      name=${name//@clang@/$version}
+    fi
+    resolved+=("$name")
+  done
+}
+resolve
+
+if $list_only; then
+  printf '%s\n' "${resolved[@]}"
+  exit 0
+fi
+
+missing=()
+for p in "${resolved[@]}"; do
+  installed "$p" || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
@@ -54,30 +107,48 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "setup: installing ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null 2>&1 || { echo "setup: run as root or install sudo" >&2; exit 1; }
   sudo="sudo"
 fi
+$sudo apt-get update -q
+resolve
+missing=()
+for p in "${resolved[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+
+# Every name must be one the release has: one line naming the first that is not, instead of apt's report.
+available=$(apt-cache policy "${missing[@]}" 2>/dev/null |
+  awk '/^[^ ].*:$/ { name = substr($0, 1, length($0) - 1) } /^  Candidate: / && $2 != "(none)" { print name }')
+for p in "${missing[@]}"; do
+  if ! grep -qxF -- "$p" <<<"$available"; then
+    echo "setup: the package $p is not in $release" >&2
+    exit 1
+  fi
+done
+
+echo "setup: installing ${missing[*]}"
 # Debian's sound-server packages enable their user units for every account: the tests start their own
 # private servers and never need them, so each unit's state is put back as it was (a unit that was not
-# there, or not enabled, stays off), and the desktop keeps the sound server it ran.
+# there, or not enabled, stays off), and the desktop keeps the sound server it ran. Where systemd itself
+# arrives with the packages (a container), no unit was there before.
 sound_units=(pulseaudio.service pulseaudio.socket pipewire.service pipewire.socket
              pipewire-pulse.service pipewire-pulse.socket wireplumber.service)
-declare -A unit_was
+declare -A unit_was=()
 if command -v systemctl >/dev/null 2>&1; then
   for unit in "${sound_units[@]}"; do
     unit_was[$unit]=$(systemctl --global is-enabled "$unit" 2>/dev/null || true)
   done
 fi
-$sudo apt-get update -q
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 if command -v systemctl >/dev/null 2>&1; then
   for unit in "${sound_units[@]}"; do
+    was=${unit_was[$unit]:-}
     now=$(systemctl --global is-enabled "$unit" 2>/dev/null || true)
-    if [ "$now" = enabled ] && [ "${unit_was[$unit]}" != enabled ]; then
-      echo "setup: leaving the user unit $unit as it was (${unit_was[$unit]:-absent}), not enabled"
+    if [ "$now" = enabled ] && [ "$was" != enabled ]; then
+      echo "setup: leaving the user unit $unit as it was (${was:-absent}), not enabled"
       $sudo systemctl --global disable --quiet "$unit" || true
     fi
   done

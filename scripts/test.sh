@@ -1,9 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds from nothing and runs every test: once plain, once under ASan and UBSan;
-# then the sound tests under ThreadSanitizer; then the rules' tests on 32-bit x86 under qemu-user; then
-# runs each fuzz target for a bounded time.
+# Installs what is missing, builds from nothing and runs every test, leg by leg:
+#   plain     every ctest test, plainly built
+#   sanitize  every ctest test under AddressSanitizer and UndefinedBehaviorSanitizer
+#   thread    the sound tests under ThreadSanitizer (the game's thread and the sound client's thread)
+#   i686      the rules' tests on 32-bit x86, whose arithmetic runs on the x87 unit, under qemu-user
+#   fuzz      each fuzz target for a bounded time (FUZZ_SECONDS, default 60)
+#   play      the play set-up, once on a fresh minimal root of Debian 12 and once of Debian 13 (needs root)
+#   debian13  the test set-up, a plain build and every ctest test in a Debian 13 root (needs root)
+# Usage: test.sh [LEG...]   (every leg when none is named; play and debian13 only where the machine is Debian)
+# Prints each leg's time at the end.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+
+all_legs=(plain sanitize thread i686 fuzz play debian13)
+legs=("$@")
+if [ ${#legs[@]} -eq 0 ]; then
+  legs=("${all_legs[@]}")
+  # The roots are made as root from the machine's own Debian archive; elsewhere those legs are left out.
+  if [ "$(id -u)" -ne 0 ] || ! grep -qx 'ID=debian' /etc/os-release 2>/dev/null; then
+    legs=(plain sanitize thread i686 fuzz)
+    echo "test: the play and debian13 legs need root on Debian; left out here"
+  fi
+fi
+for leg in "${legs[@]}"; do
+  [[ " ${all_legs[*]} " == *" $leg "* ]] || { echo "test: no leg '$leg' (legs: ${all_legs[*]})" >&2; exit 2; }
+done
+
 bash "$top/scripts/setup.sh" --tests
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -11,38 +33,66 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 
+# Each leg is called as a condition, where `set -e` does not act: its steps are chained with && instead.
+
+# build_and_test CONFIG CMAKE-FLAGS...: configures and builds build-test-CONFIG from nothing, runs its ctest.
+build_and_test() {
+  local config=$1 build="$top/build-test-$1"
+  shift
+  rm -rf "$build" &&
+    echo "== $config: configure and build" &&
+    cmake -S "$top" -B "$build" -G Ninja "$@" >/dev/null &&
+    cmake --build "$build" -j "$jobs" &&
+    echo "== $config: tests" &&
+    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+}
+
+leg_plain() { build_and_test plain -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+leg_sanitize() { build_and_test sanitize -DCMAKE_BUILD_TYPE=Debug -DGALLOPIX_SANITIZE=ON; }
+# The sound tests start their servers through QProcess, which forks from a threaded program and only execs.
+leg_thread() {
+  local build="$top/build-test-thread"
+  rm -rf "$build" &&
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null &&
+    cmake --build "$build" -j "$jobs" --target sound_tests &&
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0" \
+      ctest --test-dir "$build" -R '^(sound\.|platform\.test_sound$)' --output-on-failure
+}
+leg_i686() {
+  rm -rf "$top/build-test-i686" &&
+    bash "$top/scripts/test-i686.sh" "$top/build-test-i686"
+}
+leg_fuzz() { bash "$top/scripts/fuzz.sh"; }
+leg_play() {
+  local suite status=0
+  for suite in bookworm trixie; do
+    bash "$top/scripts/try-play.sh" "$suite" || status=1
+  done
+  return $status
+}
+leg_debian13() { bash "$top/scripts/test-debian.sh" trixie plain; }
+
+describe() {
+  case $1 in
+    plain) echo "every test, plainly built" ;;
+    sanitize) echo "every test under ASan and UBSan" ;;
+    thread) echo "the sound tests under ThreadSanitizer" ;;
+    i686) echo "the rules on 32-bit x86 (x87 arithmetic), under qemu-user" ;;
+    fuzz) echo "fuzzing, ${FUZZ_SECONDS:-60}s a target" ;;
+    play) echo "the play set-up on fresh minimal roots of Debian 12 and 13" ;;
+    debian13) echo "every test on Debian 13, in a root of its own" ;;
+  esac
+}
+
 status=0
-for config in plain sanitize; do
-  build="$top/build-test-$config"
-  rm -rf "$build"
-  flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-  [ "$config" = sanitize ] && flags+=(-DGALLOPIX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
-  echo "== $config: configure and build"
-  cmake -S "$top" -B "$build" "${flags[@]}" >/dev/null
-  cmake --build "$build" -j "$jobs"
-  echo "== $config: tests"
-  if ! ctest --test-dir "$build" --output-on-failure -j "$jobs"; then
-    status=1
-  fi
+summary=()
+for leg in "${legs[@]}"; do
+  echo "== $leg: $(describe "$leg")"
+  started=$SECONDS
+  if "leg_$leg"; then result=passed; else result=FAILED; status=1; fi
+  summary+=("$(printf '%-9s %-7s %5ss' "$leg" "$result" $((SECONDS - started)))")
 done
-echo "== the sound tests under ThreadSanitizer (the game's thread and the sound client's thread)"
-build="$top/build-test-thread"
-rm -rf "$build"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-cmake --build "$build" -j "$jobs" --target sound_tests
-# The tests start their servers through QProcess, which forks from a threaded program and only execs.
-if ! TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0" \
-    ctest --test-dir "$build" -R '^(sound\.|platform\.test_sound$)' --output-on-failure; then
-  status=1
-fi
-echo "== rules on 32-bit x86 (x87 arithmetic), under qemu-user"
-rm -rf "$top/build-test-i686"
-if ! bash "$top/scripts/test-i686.sh" "$top/build-test-i686"; then
-  status=1
-fi
-echo "== fuzzing, ${FUZZ_SECONDS:-60}s a target"
-if ! bash "$top/scripts/fuzz.sh"; then
-  status=1
-fi
+echo "== legs"
+printf '%s\n' "${summary[@]}"
 exit $status
