@@ -6,5 +6,5 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$top/build}")
 cmake -S "$top" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target gallopix race_tick cues >/dev/null
-exec python3 "$top/tests/e2e/orca_bench.py" --program "$build/gallopix" --race-tick "$build/bench/race_tick" \
+exec python3 "$top/tests/e2e/orca_bench.py" --program "$build/gallopix" --race-tick "$build/tools/bench/race_tick" \
   --cues "$build/cues" --log "$build/orca-bench.log"

@@ -2,7 +2,7 @@
 # Makes the README's pictures from the real program: plays it in a virtual display and keeps each screen.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/setup.sh"
+bash "$top/scripts/setup.sh" --tests  # Xvfb, openbox, xdotool and ImageMagick
 
 build="${GALLOPIX_BUILD:-$top/build}"  # the build folder, build/ unless given
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

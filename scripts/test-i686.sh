@@ -11,7 +11,7 @@ command -v i686-linux-gnu-g++ >/dev/null || missing+=(g++-i686-linux-gnu)
 command -v qemu-i386 >/dev/null || missing+=(qemu-user)
 [ -d /usr/src/googletest ] || missing+=(googletest)
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "test-i686: missing ${missing[*]} (bash scripts/setup.sh installs them)"
+  echo "test-i686: missing ${missing[*]} (bash scripts/setup.sh --tests installs them)"
   [ -n "${CI:-}" ] && exit 1
   exit 0
 fi

@@ -87,11 +87,34 @@ describe() {
 
 status=0
 summary=()
-for leg in "${legs[@]}"; do
+# run_leg LEG: runs it, and adds its result and time to the summary.
+run_leg() {
+  local leg=$1 started=$SECONDS result=passed
   echo "== $leg: $(describe "$leg")"
-  started=$SECONDS
-  if "leg_$leg"; then result=passed; else result=FAILED; status=1; fi
+  "leg_$leg" || { result=FAILED; status=1; }
   summary+=("$(printf '%-9s %-7s %5ss' "$leg" "$result" $((SECONDS - started)))")
+}
+
+# The play leg mostly fetches and unpacks packages, and a fuzz target keeps one core busy: where both are
+# asked for, the play leg runs beside the fuzzing, its report printed once both are done.
+beside=false
+[[ " ${legs[*]} " == *" fuzz "* && " ${legs[*]} " == *" play "* ]] && beside=true
+for leg in "${legs[@]}"; do
+  if $beside && [ "$leg" = play ]; then
+    continue
+  elif $beside && [ "$leg" = fuzz ]; then
+    play_log=$(mktemp)
+    (summary=() && status=0 && run_leg play && printf '%s\n' "${summary[@]}" >"$play_log.summary" &&
+      exit $status) >"$play_log" 2>&1 &
+    play_pid=$!
+    run_leg fuzz
+    wait "$play_pid" || status=1
+    cat "$play_log"
+    summary+=("$(cat "$play_log.summary" 2>/dev/null || printf '%-9s %-7s' play FAILED)")
+    rm -f "$play_log" "$play_log.summary"
+  else
+    run_leg "$leg"
+  fi
 done
 echo "== legs"
 printf '%s\n' "${summary[@]}"
