@@ -1,4 +1,4 @@
-// Loading the built-in pictures once, and making glyph pairs and transparent pictures from them.
+// Loading the built-in pictures once, and making glyph pairs, transparent pictures and the program's icon from them.
 #include "assets/Pictures.h"
 
 #include <QCoreApplication>
@@ -18,6 +18,7 @@ namespace {
 struct Made : QObject {
     QHash<QString, QPixmap> pictures;
     QHash<QString, QIcon> glyphs;
+    QIcon programIcon;
 };
 
 Made* made()
@@ -120,6 +121,21 @@ QIcon glyphPair(const QString& name) {
         icon.addPixmap(pair.copy(side, 0, pair.width() - side, side), QIcon::Disabled);
         return icon;
     });
+}
+
+QIcon programIcon() {
+    Made* cache = made();
+    if (cache && !cache->programIcon.isNull())
+        return cache->programIcon;
+    QIcon icon;
+    for (const int size : {GALLOPIX_ICON_SIZES}) {
+        const QPixmap drawn = picture(size == 32 ? QStringLiteral("icon") : QStringLiteral("icon_%1").arg(size));
+        if (drawn.size() == QSize(size, size))
+            icon.addPixmap(drawn);
+    }
+    if (cache)
+        cache->programIcon = icon;
+    return icon;
 }
 
 }  // namespace assets
