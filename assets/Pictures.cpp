@@ -127,11 +127,18 @@ QIcon programIcon() {
     Made* cache = made();
     if (cache && !cache->programIcon.isNull())
         return cache->programIcon;
+    // Each size is kept in the form the window system takes (32-bit ARGB, not premultiplied), so that
+    // no window converts its pixels again: on X11 every window gets each size when it is made. An opaque
+    // picture is unpacked as RGB32, whose pixels (0xffRRGGBB) are ARGB already.
     QIcon icon;
     for (const int size : {GALLOPIX_ICON_SIZES}) {
-        const QPixmap drawn = picture(size == 32 ? QStringLiteral("icon") : QStringLiteral("icon_%1").arg(size));
-        if (drawn.size() == QSize(size, size))
-            icon.addPixmap(drawn);
+        const QImage drawn = unpack(size == 32 ? QStringLiteral("icon") : QStringLiteral("icon_%1").arg(size));
+        if (drawn.size() != QSize(size, size))
+            continue;
+        const QImage argb = drawn.format() == QImage::Format_RGB32
+                                ? QImage(drawn.constBits(), size, size, drawn.bytesPerLine(), QImage::Format_ARGB32)
+                                : drawn.convertToFormat(QImage::Format_ARGB32);
+        icon.addPixmap(QPixmap::fromImage(argb, Qt::NoFormatConversion));
     }
     if (cache)
         cache->programIcon = icon;
