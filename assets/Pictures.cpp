@@ -1,4 +1,4 @@
-// Loading the built-in pictures once, and making glyph pairs and transparent pictures from them.
+// Loading the built-in pictures once, and making glyph pairs, transparent pictures and the program's icon from them.
 #include "assets/Pictures.h"
 
 #include <QCoreApplication>
@@ -18,6 +18,7 @@ namespace {
 struct Made : QObject {
     QHash<QString, QPixmap> pictures;
     QHash<QString, QIcon> glyphs;
+    QIcon programIcon;
 };
 
 Made* made()
@@ -120,6 +121,28 @@ QIcon glyphPair(const QString& name) {
         icon.addPixmap(pair.copy(side, 0, pair.width() - side, side), QIcon::Disabled);
         return icon;
     });
+}
+
+QIcon programIcon() {
+    Made* cache = made();
+    if (cache && !cache->programIcon.isNull())
+        return cache->programIcon;
+    // Each size is kept in the form the window system takes (32-bit ARGB, not premultiplied), so that
+    // no window converts its pixels again: on X11 every window gets each size when it is made. An opaque
+    // picture is unpacked as RGB32, whose pixels (0xffRRGGBB) are ARGB already.
+    QIcon icon;
+    for (const int size : {GALLOPIX_ICON_SIZES}) {
+        const QImage drawn = unpack(size == 32 ? QStringLiteral("icon") : QStringLiteral("icon_%1").arg(size));
+        if (drawn.size() != QSize(size, size))
+            continue;
+        const QImage argb = drawn.format() == QImage::Format_RGB32
+                                ? QImage(drawn.constBits(), size, size, drawn.bytesPerLine(), QImage::Format_ARGB32)
+                                : drawn.convertToFormat(QImage::Format_ARGB32);
+        icon.addPixmap(QPixmap::fromImage(argb, Qt::NoFormatConversion));
+    }
+    if (cache)
+        cache->programIcon = icon;
+    return icon;
 }
 
 }  // namespace assets

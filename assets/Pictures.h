@@ -1,4 +1,4 @@
-// The game's pictures and glyphs, drawn in assets/pictures and built in.
+// The game's pictures, glyphs and icon, drawn in assets/pictures and assets/icons and built in.
 #pragma once
 
 #include <QIcon>
@@ -16,5 +16,10 @@ QPixmap transparentByBottomLeft(const QPixmap& pixmap);
 // A glyph pair (twice as wide as high): the left half for the normal look, the right half for the
 // disabled look, each with the bottom-left colour transparent.
 QIcon glyphPair(const QString& name);
+
+// The program's icon at every size the package puts in the desktop's icon theme (16 to 256 px), each
+// size drawn for itself (pictures/icon.xpm at 32 px, icons/icon_<size>.xpm at the others): the window
+// system gets them all and shows the one it needs without scaling.
+QIcon programIcon();
 
 }  // namespace assets

@@ -33,12 +33,17 @@ constexpr pa_usec_t kLeadTime = 100 * PA_USEC_PER_MSEC;
 // parts of this size, well under the server's buffer of 4 MiB a stream.
 constexpr std::size_t kMostAtOnce = std::size_t{2} << 20;
 
+// What the desktop's mixer shows of the game and keeps its volume under. The role "game" gives the
+// game a volume of its own: the server keeps volumes by role, and desktops set the one of role "event"
+// as their system sounds' volume, so a game of role "event" would be muted with the system's beeps.
+// The icon is the one the package installs in the icon theme.
 pa_proplist* cueProperties()
 {
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Gallopix");
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "gallopix");
-    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "gallopix");
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
     return properties;
 }
 

@@ -168,7 +168,7 @@ TFrmBet::TFrmBet(Session& session) : m_session(session), m_ui(std::make_unique<C
     setObjectName(QStringLiteral("FrmBet"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Gallopix"));
-    setWindowIcon(QIcon(assets::picture(QStringLiteral("icon"))));
+    setWindowIcon(assets::programIcon());
     setFixedSize(427, 321);
     setFont(platform::screenFont(11));
     setGroundColour(kSilver);

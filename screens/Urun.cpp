@@ -199,7 +199,7 @@ TFrmRun::TFrmRun(Session& session)
     setObjectName(QStringLiteral("FrmRun"));
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Gallopix"));
-    setWindowIcon(assets::picture(QStringLiteral("icon")));
+    setWindowIcon(assets::programIcon());
     setFixedSize(427, 321);
     setFont(platform::screenFont(11));
     setGroundColour(buttonFace());

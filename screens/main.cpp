@@ -9,7 +9,7 @@
 #include "screens/Session.h"
 #include "screens/UIntro.h"
 
-#include <QIcon>
+#include <QGuiApplication>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -79,7 +79,10 @@ int main(int argc, char** argv)
     g_startupSaid.clear();
 
     platform::installScreenFonts();
-    QApplication::setWindowIcon(QIcon(assets::picture(QStringLiteral("icon"))));
+    // How the desktop knows the game: docks and task bars group its windows under the launcher of
+    // gallopix.desktop (the package's desktop entry), and show the icon at every size it draws.
+    QGuiApplication::setDesktopFileName(QStringLiteral("gallopix"));
+    QApplication::setWindowIcon(assets::programIcon());
 
     const auto sound = platform::makeSystemSoundDevice();
     screens::Session session(*sound, rules::systemClock);

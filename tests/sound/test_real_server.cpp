@@ -3,7 +3,8 @@
 // whole, in order and on time, also while two busy loops hold both cores; every kind of WAV plays at its
 // own speed; the server may die and come back in mid-race; a failing cue's report leaves the race
 // running; no stream of the game stays on the server after its cue, and the idle sink suspends; a
-// stalled or killed server never holds up the sound device's teardown.
+// stalled or killed server never holds up the sound device's teardown; the mixer sees the game's role
+// and icon on its stream.
 #include "fakes/RecordingDialogs.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
@@ -307,6 +308,7 @@ private slots:
     void noStreamOutlivesItsCue();
     void teardownNeverWaitsOnTheServer_data();
     void teardownNeverWaitsOnTheServer();
+    void streamCarriesTheGamesRoleAndIcon();
     void idleSinkSuspends();
 };
 
@@ -612,6 +614,35 @@ void RealServerTest::teardownNeverWaitsOnTheServer()
     else
         m_server->stall(false);
     QVERIFY2(gameStreamsGoneWithin(*m_server, 2000.0), "a stream of the game outlived the device");
+}
+
+// Rule: a cue's stream, as the server lists it to the desktop's mixer, carries the media role "game",
+// whose volume the server keeps apart from the system sounds' (role "event"), and the icon the package
+// installs in the icon theme.
+void RealServerTest::streamCarriesTheGamesRoleAndIcon()
+{
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(qEnvironmentVariable("GALLOPIX_CUES")));
+    auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    TimedDevice device;
+    platform::MediaPlayer player(device);
+    const double victoryMs = cueMs(QStringLiteral("victory.wav"));
+    platform::playCue(player, QStringLiteral("victory.wav"));
+    // The stream is listed only while its cue sounds: asked for until it shows, within the cue's length.
+    QByteArray stream;
+    while (stream.isEmpty() && device.now() < device.calls.back().ms + victoryMs) {
+        for (const QByteArray& entry : m_server->pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}).split('#'))
+            if (entry.contains("application.name = \"Gallopix\""))
+                stream = entry;
+    }
+    player.Close();
+    QVERIFY2(!stream.isEmpty(), "the server listed no stream of the game while its cue sounded");
+    QByteArray said;  // the stream's role and icon lines, for the report
+    for (const QByteArray& line : stream.split('\n'))
+        if (line.contains("media.role") || line.contains("icon"))
+            said += line.trimmed() + "; ";
+    QVERIFY2(stream.contains("media.role = \"game\""), said.constData());
+    QVERIFY2(stream.contains("application.icon_name = \"gallopix\""), said.constData());
 }
 
 // Rule: with the game idle after its cues, the server lists none of its streams and the sink suspends,

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -128,7 +127,8 @@ int game(char** argv)
     // As the program's main routine does, with the window watch added.
     platform::Application app(argv[0]);
     platform::installScreenFonts();
-    QApplication::setWindowIcon(QIcon(assets::picture(QStringLiteral("icon"))));
+    QGuiApplication::setDesktopFileName(QStringLiteral("gallopix"));
+    QApplication::setWindowIcon(assets::programIcon());
     const auto sound = platform::makeSystemSoundDevice();
     screens::Session session(*sound, rules::systemClock);
     Watch watch(QStringLiteral("FrmMenu"));
