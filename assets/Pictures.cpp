@@ -135,9 +135,14 @@ QIcon programIcon() {
         const QImage drawn = unpack(size == 32 ? QStringLiteral("icon") : QStringLiteral("icon_%1").arg(size));
         if (drawn.size() != QSize(size, size))
             continue;
-        const QImage argb = drawn.format() == QImage::Format_RGB32
-                                ? QImage(drawn.constBits(), size, size, drawn.bytesPerLine(), QImage::Format_ARGB32)
-                                : drawn.convertToFormat(QImage::Format_ARGB32);
+        // The same pixels seen as ARGB read the built-in data in place, which lives as long as the program,
+        // where unpack() gives it as it is (little-endian); elsewhere the unpacked picture is a copy of
+        // this loop's own, and the icon keeps a copy of it.
+        QImage argb = drawn.format() == QImage::Format_RGB32
+                          ? QImage(drawn.constBits(), size, size, drawn.bytesPerLine(), QImage::Format_ARGB32)
+                          : drawn.convertToFormat(QImage::Format_ARGB32);
+        if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN)
+            argb = argb.copy();
         icon.addPixmap(QPixmap::fromImage(argb, Qt::NoFormatConversion));
     }
     if (cache)
