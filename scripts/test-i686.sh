@@ -22,5 +22,5 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-linux-gnu.cmake" -DGALLOPIX_RULES_ONLY=ON \
   -DGALLOPIX_GTEST_SOURCE=/usr/src/googletest "${launcher[@]}" >/dev/null
 cmake --build "$build" --target rules_tests -j "$(nproc 2>/dev/null || echo 2)"
-file "$build/tests/rules/rules_tests" | grep -q "Intel 80386" || { echo "test-i686: not an i686 program"; exit 1; }
+file "$build/tests/rules/rules_tests" | grep -Eq "Intel (80386|i386)" || { echo "test-i686: not an i686 program"; exit 1; }
 ctest --test-dir "$build" --output-on-failure
