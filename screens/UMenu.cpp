@@ -219,6 +219,8 @@ void TFrmMenu::FormResize()
     const QWidget* window = m_session.FrmMenu ? static_cast<QWidget*>(m_session.FrmMenu) : this;
     const int w = window->frameGeometry().width();
     const int h = window->frameGeometry().height();
+    // The panel's place is the half size rounded as the game writes numbers (halves away from zero, so
+    // an odd width puts it one pixel right of plain division), read back from that text on purpose.
     const double x = w / 2.0 - 95;
     const double y = h / 2.0 - 80;
     const std::string xText = rules::formatZero(x);

@@ -322,6 +322,7 @@ QString TFrmBet::playerName(int player) const
 void TFrmBet::Edit1KeyPress(QChar& key)
 {
     const char16_t c = key.unicode();
+    // A letter becomes a line feed, which a one-line field never inserts: letters are dropped this way.
     if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
         key = QLatin1Char('\n');
 }
