@@ -1,11 +1,36 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from the real program: plays it in a virtual display and keeps each screen.
+#
+#   bash scripts/screenshots.sh [--build DIR] [--out DIR]
+#
+# --build DIR  a build folder already configured, used as it is (for one made on another release or in a
+#              root of its own): no set-up and no configuring, only its gallopix and cues brought up to date.
+#              Without it: the tools installed, and build/ (or $GALLOPIX_BUILD) configured and built.
+# --out DIR    where the pictures go (docs/screenshots unless given).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/setup.sh" --tests  # Xvfb, openbox, xdotool and ImageMagick
 
-build="${GALLOPIX_BUILD:-$top/build}"  # the build folder, build/ unless given
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+given=""
+out="$top/docs/screenshots"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) given=$(cd "$2" && pwd); shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--out DIR]" >&2; exit 2 ;;
+  esac
+done
+
+if [ -n "$given" ]; then
+  build=$given
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    echo "$build is not a configured build folder" >&2
+    exit 2
+  fi
+else
+  bash "$top/scripts/setup.sh" --tests  # Xvfb, openbox, xdotool and ImageMagick
+  build="${GALLOPIX_BUILD:-$top/build}"  # the build folder, build/ unless given
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 cmake --build "$build" --target gallopix cues -j "$(nproc 2>/dev/null || echo 2)"
 
 work=$(mktemp -d)
@@ -16,7 +41,6 @@ python3 "$top/tests/e2e/real_window.py" --program "$build/gallopix" --cues "$bui
 python3 "$top/tests/e2e/absent_boxes.py" --program "$build/gallopix" --cues "$build/cues" \
   --shots "$work/absent-steps" --windows "$work/windows"
 
-out="$top/docs/screenshots"
 mkdir -p "$out"
 # The full-screen menu at half size; the other screens as they are.
 convert "$work/windows/main-menu.png" -resize 50% "$out/main-menu.png"

@@ -11,7 +11,14 @@ a click on the menu's black area leaves the open window on top and unchanged, an
 On an X server each of them carries WM_TRANSIENT_FOR naming the window that opened it (xprop). Over the
 menu the pointer is the arrow once the set-up screen has appeared (weston draws the pointer into its
 pictures). The win box lies within the race screen where the desktop places a box over its owner (openbox
-does; weston 10 places every window, owned or not, at a spot of its own, so there it is only reported).
+does; weston places every window, owned or not, at a spot of its own, so there it is only reported).
+
+Every click glides in as a hand moves a mouse: the pointer arrives one pixel beside the spot, moves onto it,
+and presses. A pointer that jumps into another window and presses at once, with no move inside it, is no
+player's: through XWayland on weston 14 (Debian 13, Xwayland 24.1) such a press lands displaced by the whole
+jump (the X pointer moves by weston's last relative motion again, to the menu beneath or the screen's
+edge), which weston 10 with Xwayland 22.1 does not do. One move inside the window puts it right, and a
+mouse that crosses into a window always makes moves inside it before it presses.
 
 Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing here).
 """
@@ -89,6 +96,9 @@ class Walk(Program):
         self.display.point(*at)
 
     def click(self, at):
+        """Clicks at a point of the desktop the way a hand moves a mouse: the pointer arrives beside the
+        spot, moves onto it, and presses (see the module's note on weston 14)."""
+        self.point((at[0] - 1, at[1]))
         self.point(at)
         self.display.run("xdotool", "click", "1")
         time.sleep(0.1)
@@ -207,7 +217,13 @@ class Walk(Program):
         time.sleep(0.3)
         self.point(REST)
         time.sleep(0.5)
-        user_shot = self.pictures.take("one-player")
+        chosen = self.pictures.take("one-player")
+        # "1 Player" checks its box and opens Player 1's name: a click that went elsewhere changes nothing,
+        # and Enter below would then find Go disabled.
+        if differing(user_shot, chosen, user) == 0:
+            raise Failure(f"the click on \"1 Player\" did not reach the player set-up screen {self.mode}")
+        print(f"ok: the click on \"1 Player\" reaches the player set-up screen {self.mode}")
+        user_shot = chosen
         if self.desktop.draws_pointer:
             arrow = differing(menu, user_shot, (0, REST[1] - 40, 60, SCREEN_H - REST[1] + 40))
             if arrow:
