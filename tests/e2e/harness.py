@@ -142,7 +142,7 @@ def missing_status(missing):
         return None
     in_ci = bool(os.environ.get("CI"))
     print(f"{'FAILED' if in_ci else 'skipped'}: {', '.join(missing)} not installed "
-          "(bash scripts/setup.sh installs them)")
+          "(bash scripts/setup.sh --tests installs them)")
     return 1 if in_ci else 77
 
 

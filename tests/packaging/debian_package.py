@@ -266,7 +266,7 @@ def main():
     missing = [tool for tool in TOOLS if not shutil.which(tool)]
     if missing or os.geteuid() != 0:
         why = f"{', '.join(missing)} not installed" if missing else "installing the package needs root"
-        print(f"{'FAILED' if in_ci else 'skipped'}: {why} (bash scripts/setup.sh installs the tools)")
+        print(f"{'FAILED' if in_ci else 'skipped'}: {why} (bash scripts/setup.sh --tests installs the tools)")
         return 1 if in_ci else 77
 
     # A stop by ctest's time limit or by hand still removes the package.
