@@ -30,6 +30,12 @@ BUTTON = r"(?:push )?button"
 NOTICE = r"(?:notification )?"
 
 
+def back_on(screen, focus):
+    """What a player hears on coming back to a screen that has the focus somewhere: Orca 43 says the screen's
+    name, Orca 48 often only the focused control (it may take the screen for the window it already reads)."""
+    return rf"^(?:{screen}|{focus})"
+
+
 class Listener(Player):
     """Plays by keys and checks what Orca says after each."""
 
@@ -127,7 +133,8 @@ class Listener(Player):
         if not lines or longest > 2 * 0.8 + 1.0:
             raise Failure(f"Orca said the race's progress {len(lines)} times; {longest:.2f} s went by without it")
         self.step("the race is won", [], r"Horse\d WIN\s*dialog", rf"^OK {BUTTON}", mark=mark, once=" WIN")
-        self.step("Enter on the win box", ["Return"], r"^Gallopix race", rf"^Back {BUTTON}")
+        # Back on the race screen the player hears the focused Back (Orca 43 says the screen's name first).
+        self.step("Enter on the win box", ["Return"], rf"^Back {BUTTON}")
         return int(won.group(1))
 
     def play(self):
@@ -173,7 +180,8 @@ class Listener(Player):
         ann = f"won {10 * ratio1}, has {50 + 10 * ratio1}" if winner == 1 else "lost 10, has 40"
         bob = f"won {5 * ratio2}, has {50 + 5 * ratio2}" if winner == 2 else "lost 5, has 45"
         results = NOTICE + re.escape(f"Ann {ann}. Bob {bob}. New odds are up.")
-        self.step("Enter on Back: the results", ["Return"], r"^Gallopix betting", "^" + results)
+        self.step("Enter on Back: the results", ["Return"], back_on("Gallopix betting", "Bob's bet text"),
+                  "^" + results)
         self.display.picture("results")
         bob_money = 50 + 5 * ratio2 if winner == 2 else 45
         self.step("shift+Tab: Bob's money after the race", ["shift+Tab"], r"^Horse\d, 1 - \d+",
@@ -181,11 +189,11 @@ class Listener(Player):
         self.step("Tab back to Bob's stake", ["Tab"], r"^Bob's bet text", r"^0 selected", rf"^Bob has {bob_money}")
         self.step("Enter: a second race screen", ["Return"], r"^Gallopix race", rf"^Go {BUTTON}")
         self.race(pause=False)
-        self.step("Enter on Back: the second results", ["Return"], r"^Gallopix betting",
+        self.step("Enter on Back: the second results", ["Return"], back_on("Gallopix betting", "Bob's bet text"),
                   rf"^{NOTICE}Ann did not bet, has \d+\. Bob did not bet, has \d+\. New odds are up\.")
 
         self.tab_to("Close")
-        self.step("Enter on Close", ["Return"], r"^Gallopix player set-up")
+        self.step("Enter on Close", ["Return"], back_on("Gallopix player set-up", "Player 2 text"))
         self.tab_to("Back")
         self.step("Enter on Back", ["Return"], r"^Gallopix main menu\. Enter: play\. F1: help\. Control Q: exit\.")
         self.step("Control Q", ["ctrl+q"], r"^Gallopix, thank you", rf"^Close {BUTTON}")
