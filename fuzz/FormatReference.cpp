@@ -108,7 +108,7 @@ std::string formatZero(double value)
         whole.push_back(i < 18 ? kept[static_cast<std::size_t>(i)] : '0');
     const int cut = point >= 0 && point < 18 ? kept[static_cast<std::size_t>(point)] - '0' : 0;
     if (whole.empty())
-        whole = "0";
+        whole.push_back('0');  // not `= "0"`: GCC 12 warns there of an overlapping copy that cannot happen
     if (cut >= 5) {
         long i = static_cast<long>(whole.size()) - 1;
         while (i >= 0 && whole[static_cast<std::size_t>(i)] == '9')

@@ -102,10 +102,16 @@ bool SpokenNotice::eventFilter(QObject* watched, QEvent* event)
 
 void SpokenNotice::sayNow(const QString& text)
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // An announcement: the reader says the text once, as it comes, and leaves the focus as it was.
+    QAccessibleAnnouncementEvent announcement(this, text);
+    QAccessible::updateAccessibility(&announcement);
+#else
     setAccessibleName(text);
     hide();
     lower();
     show();  // appearing is what a screen reader speaks
+#endif
 }
 
 void noPrivateSessionBus()

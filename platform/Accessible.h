@@ -31,9 +31,10 @@ private:
     std::function<void()> m_name;
 };
 
-// A notice a screen reader says aloud: a control that no one sees (it draws nothing and takes no input),
-// read out each time it appears. Screen readers speak a change only for the control that has the focus;
-// a notice that appears is spoken wherever the focus is, so the race and the results can be heard.
+// A notice a screen reader says aloud, wherever the focus is, so the race and the results can be heard
+// (screen readers speak a change only for the control that has the focus). From Qt 6.8 on it is an
+// announcement, which Orca 48 says as it comes, once, with the text alone. Before, it is a control that
+// no one sees (it draws nothing and takes no input), read out as a notification each time it appears.
 class SpokenNotice : public QWidget {
 public:
     explicit SpokenNotice(QWidget* screen);

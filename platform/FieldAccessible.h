@@ -1,4 +1,7 @@
 // How a screen reader reads a one-line text field: its whole text, and every text query answered at once.
+// Qt's own reading of a field gives empty attribute runs (a reader that steps by them loses the last
+// character) and hangs on some word queries (at the end of the text on Qt 6.4, at -1 on Qt 6.8.2): both
+// still so on Qt 6.8.2, through the real accessibility bus, so the program reads fields this way on both.
 #pragma once
 
 #include <QAccessibleWidget>

@@ -10,6 +10,7 @@
 #include "screens/UUser.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -19,6 +20,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolButton>
+
+#include <utility>
 
 namespace screens {
 
@@ -131,6 +134,8 @@ struct TFrmMenu::Controls {
     QToolButton* BtAbout = nullptr;
     QToolButton* BtClose = nullptr;
     QLabel* Image1 = nullptr;  // the title
+    platform::SpokenNotice* notice = nullptr;  // the menu's name, said when the player comes back to it
+    bool left = false;                         // another window was active since the menu was
 };
 
 TFrmMenu::TFrmMenu(Session& session) : m_session(session), m_ui(std::make_unique<Controls>())
@@ -195,6 +200,7 @@ void TFrmMenu::buildKeys()
 
 void TFrmMenu::nameForReaders()
 {
+    m_ui->notice = new platform::SpokenNotice(this);
     new platform::ScreenReaderNames(this, [this] {
         Controls& ui = *m_ui;
         ui.BTGo->setAccessibleName(ui.BTGo->toolTip());
@@ -204,6 +210,25 @@ void TFrmMenu::nameForReaders()
         // The menu takes no focus, so its name tells a listener where they are and which keys work it.
         setAccessibleName(QStringLiteral("Gallopix main menu. Enter: play. F1: help. Control Q: exit."));
     });
+}
+
+void TFrmMenu::changeEvent(QEvent* event)
+{
+    platform::Form::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (!isActiveWindow()) {
+        m_ui->left = true;
+        return;
+    }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // A reader may take the menu for the window it already reads once a box above it closes (Orca 48
+    // does, when the key that closed the box comes first), and then says nothing of it: the menu takes no
+    // focus that could tell the player where they are. So the menu says its name itself when the player
+    // comes back to it. A reader that speaks the window as it becomes active (Orca 43) needs none of this.
+    if (std::exchange(m_ui->left, false))
+        m_ui->notice->say(accessibleName());
+#endif
 }
 
 void TFrmMenu::fillScreen()

@@ -22,6 +22,18 @@ from harness import (ORCA_TOOLS, Failure, Player, ScreenReader, WindowManager, a
 
 DISPLAYS = range(150, 170)
 STALLED = "stalled"
+# The word Orca says for a button's role: "push button" (Orca 43), "button" (Orca 48). The test hears the
+# control's name and that it is a button, in either words.
+BUTTON = r"(?:push )?button"
+# A notice the game has said aloud: read as a notification control appearing (Qt 6.4, which Orca says with
+# the word "notification" first) or as an announcement (Qt 6.8, said as it is).
+NOTICE = r"(?:notification )?"
+
+
+def back_on(screen, focus):
+    """What a player hears on coming back to a screen that has the focus somewhere: Orca 43 says the screen's
+    name, Orca 48 often only the focused control (it may take the screen for the window it already reads)."""
+    return rf"^(?:{screen}|{focus})"
 
 
 class Listener(Player):
@@ -35,7 +47,7 @@ class Listener(Player):
     def tab_to(self, button):
         """Presses Tab until Orca has just said the push button named `button`, twelve times at most."""
         for _ in range(12):
-            if any(t.startswith(f"{button} push button") for t in self.speech.since(self.speech.mark() - 3)):
+            if any(re.match(rf"{re.escape(button)} {BUTTON}", t) for t in self.speech.since(self.speech.mark() - 3)):
                 return
             self.step(f"Tab towards {button}", ["Tab"], r".")
         raise Failure(f"Tab never reached {button}")
@@ -52,12 +64,22 @@ class Listener(Player):
                 self.display.key(key)
             time.sleep(0.15)
         found = []
+        rest = ""  # what the line that matched the last pattern says after the match
         for pattern in patterns:
+            # The next pattern is looked for in the rest of the line that matched this one, then in the lines
+            # after it: a reader may say a control's name and its state in one line ("2 Player selected radio
+            # button.", Orca 48) or in two ("2 Player", "selected", Orca 43).
+            hit = re.search(pattern, rest.lstrip(), re.S)
+            if hit:
+                found.append(hit)
+                rest = rest.lstrip()[hit.end():]
+                continue
             found.append(self.speech.await_line(pattern, mark, timeout, what=f"{pattern} ({what})"))
-            # The next pattern is looked for after the line that matched this one.
             for index, (_, text) in enumerate(self.speech.spoken[mark:], start=mark):
-                if re.search(pattern, text, re.S):
+                hit = re.search(pattern, text, re.S)
+                if hit:
                     mark = index + 1
+                    rest = text[hit.end():]
                     break
         time.sleep(0.4 if patterns else 0.8)  # the rest of what this step makes Orca say
         said = [text for text in self.speech.since(self.last_printed)]
@@ -78,22 +100,22 @@ class Listener(Player):
         progress line and the win box may last longer than two ticks (with a second of slack for a busy machine;
         a race lasts four ticks or more)."""
         mark = self.speech.mark()
-        self.step("Enter on the race's Go", ["Return"], r"^Pause push button")
+        self.step("Enter on the race's Go", ["Return"], rf"^Pause {BUTTON}")
         self.display.picture("race-running")
-        progress = r"^notification Horses? \d( and \d)* leads?, (\d+ to go|at the post|past the post)"
+        progress = rf"^{NOTICE}Horses? \d( and \d)* leads?, (\d+ to go|at the post|past the post)"
         paused_for = []
         if pause:
             self.speech.await_line(progress, mark, 10)
-            self.step("space on Pause", ["space"], r"notification Race paused\. Un Pause")
+            self.step("space on Pause", ["space"], rf"{NOTICE}Race paused\. Un Pause")
             paused = self.speech.mark()
             time.sleep(2.0)  # more than two ticks
             ticked = [text for _, text in self.spoken_since(paused, progress)]
             if ticked:
                 raise Failure(f"the race went on while paused: {ticked}")
-            self.step("space on Un Pause", ["space"], r"notification Race on\. Pause")
-            paused_for = [t for t, _ in self.spoken_since(mark, r"^notification Race (paused|on)")]
+            self.step("space on Un Pause", ["space"], rf"{NOTICE}Race on\. Pause")
+            paused_for = [t for t, _ in self.spoken_since(mark, rf"^{NOTICE}Race (paused|on)")]
         won = self.speech.await_line(r"^\s*Horse([1-5]) WIN\s*dialog", mark, 180, what="the win box")
-        go = self.spoken_since(mark, r"^Pause push button")[0][0]
+        go = self.spoken_since(mark, rf"^Pause {BUTTON}")[0][0]
         end = self.spoken_since(mark, r"^\s*Horse[1-5] WIN\s*dialog")[0][0]
         lines = self.spoken_since(mark, progress)
         moments = [go] + [t for t, _ in lines] + [end]
@@ -110,17 +132,18 @@ class Listener(Player):
               f"{longest:.2f} s: " + " | ".join(text for _, text in lines))
         if not lines or longest > 2 * 0.8 + 1.0:
             raise Failure(f"Orca said the race's progress {len(lines)} times; {longest:.2f} s went by without it")
-        self.step("the race is won", [], r"Horse\d WIN\s*dialog", r"^OK push button", mark=mark, once=" WIN")
-        self.step("Enter on the win box", ["Return"], r"^Gallopix race", r"^Back push button")
+        self.step("the race is won", [], r"Horse\d WIN\s*dialog", rf"^OK {BUTTON}", mark=mark, once=" WIN")
+        # Back on the race screen the player hears the focused Back (Orca 43 says the screen's name first).
+        self.step("Enter on the win box", ["Return"], rf"^Back {BUTTON}")
         return int(won.group(1))
 
     def play(self):
         self.last_printed = 0
         self.step("the main menu opens", [], r"^Gallopix main menu\. Enter: play\. F1: help\. Control Q: exit\.",
                   timeout=30, mark=0)
-        self.step("F1: help", ["F1"], r"Choice Horse\. Ratio can help you to decide\..*dialog", r"^OK push button",
+        self.step("F1: help", ["F1"], r"Choice Horse\. Ratio can help you to decide\..*dialog", rf"^OK {BUTTON}",
                   once="Choice Horse.")
-        self.step("Enter: credits", ["Return"], r"Gallopix, a horse race for one to four players", r"^OK push button")
+        self.step("Enter: credits", ["Return"], r"Gallopix, a horse race for one to four players", rf"^OK {BUTTON}")
         self.step("Enter: back on the menu", ["Return"], r"^Gallopix main menu")
 
         self.step("Enter: player set-up", ["Return"], r"^Gallopix player set-up", r"^1 Player")
@@ -132,17 +155,18 @@ class Listener(Player):
         self.step("shift+Tab: Ann's name read whole", ["shift+Tab"], r"^Player 1 text", r"^Ann selected")
         self.step("Tab: Bob's name read whole", ["Tab"], r"^Player 2 text", r"^Bob selected")
 
-        self.step("Enter: the betting screen", ["Return"], r"^Gallopix betting", r"^Go push button")
-        self.step("Tab to Back", ["Tab"], r"^Back push button")
+        self.step("Enter: the betting screen", ["Return"], r"^Gallopix betting", rf"^Go {BUTTON}")
+        self.step("Tab to Back", ["Tab"], rf"^Back {BUTTON}")
         first = self.step("Tab into Ann's box", ["Tab"], r"^Ann panel", r"^Horse1, 1 - (\d+)", r"^Ann has 50")[1]
         ratio1 = int(first.group(1))
         self.step("space: Ann picks horse 1", ["space"], r"^selected")
         self.step("Tab to Ann's stake", ["Tab"], r"^Ann's bet text", r"^0 selected", r"^Ann has 50")
         self.step("80 typed", ["ctrl+a", "type:80"])
-        self.step("Enter: 80 is refused", ["Return"], r"^Ann\s+More Money to use dialog", r"^OK push button",
+        self.step("Enter: 80 is refused", ["Return"], r"^Ann\s+More Money to use dialog", rf"^OK {BUTTON}",
                   once="More Money to use")
-        self.step("Enter: the box closes", ["Return"], r"^Gallopix betting", r"^Ann's bet text", r"^80\.$",
-                  r"^Ann has 50")
+        # Back in the screen the box came from, the player hears the field they left and what it holds (Orca 43
+        # says the screen's name first, Orca 48 only where the focus is, as it never left the screen).
+        self.step("Enter: the box closes", ["Return"], r"^Ann's bet text", r"^80\.$", r"^Ann has 50")
         self.step("10 typed", ["ctrl+a", "type:10"])
         self.step("Tab into Bob's box", ["Tab"], r"^Bob panel", r"^Horse1, 1 - \d+", r"^Bob has 50")
         second = self.step("Down: Bob's horse 2", ["Down"], r"^Horse2, 1 - (\d+)", r"^Bob has 50")[0]
@@ -150,28 +174,29 @@ class Listener(Player):
         self.step("space: Bob picks horse 2", ["space"], r"selected")
         self.step("Tab to Bob's stake", ["Tab"], r"^Bob's bet text", r"^0 selected", r"^Bob has 50")
         self.step("5 typed", ["ctrl+a", "type:5"])
-        self.step("Enter: the race screen", ["Return"], r"^Gallopix race", r"^Go push button")
+        self.step("Enter: the race screen", ["Return"], r"^Gallopix race", rf"^Go {BUTTON}")
 
         winner = self.race(pause=True)
         ann = f"won {10 * ratio1}, has {50 + 10 * ratio1}" if winner == 1 else "lost 10, has 40"
         bob = f"won {5 * ratio2}, has {50 + 5 * ratio2}" if winner == 2 else "lost 5, has 45"
-        results = re.escape(f"notification Ann {ann}. Bob {bob}. New odds are up.")
-        self.step("Enter on Back: the results", ["Return"], r"^Gallopix betting", "^" + results)
+        results = NOTICE + re.escape(f"Ann {ann}. Bob {bob}. New odds are up.")
+        self.step("Enter on Back: the results", ["Return"], back_on("Gallopix betting", "Bob's bet text"),
+                  "^" + results)
         self.display.picture("results")
         bob_money = 50 + 5 * ratio2 if winner == 2 else 45
         self.step("shift+Tab: Bob's money after the race", ["shift+Tab"], r"^Horse\d, 1 - \d+",
                   rf"^Bob has {bob_money}")
         self.step("Tab back to Bob's stake", ["Tab"], r"^Bob's bet text", r"^0 selected", rf"^Bob has {bob_money}")
-        self.step("Enter: a second race screen", ["Return"], r"^Gallopix race", r"^Go push button")
+        self.step("Enter: a second race screen", ["Return"], r"^Gallopix race", rf"^Go {BUTTON}")
         self.race(pause=False)
-        self.step("Enter on Back: the second results", ["Return"], r"^Gallopix betting",
-                  r"^notification Ann did not bet, has \d+\. Bob did not bet, has \d+\. New odds are up\.")
+        self.step("Enter on Back: the second results", ["Return"], back_on("Gallopix betting", "Bob's bet text"),
+                  rf"^{NOTICE}Ann did not bet, has \d+\. Bob did not bet, has \d+\. New odds are up\.")
 
         self.tab_to("Close")
-        self.step("Enter on Close", ["Return"], r"^Gallopix player set-up")
+        self.step("Enter on Close", ["Return"], back_on("Gallopix player set-up", "Player 2 text"))
         self.tab_to("Back")
         self.step("Enter on Back", ["Return"], r"^Gallopix main menu\. Enter: play\. F1: help\. Control Q: exit\.")
-        self.step("Control Q", ["ctrl+q"], r"^Gallopix, thank you", r"^Close push button")
+        self.step("Control Q", ["ctrl+q"], r"^Gallopix, thank you", rf"^Close {BUTTON}")
         self.display.key("Return")
         self.expect_end("after Enter on the thank-you screen")
 

@@ -42,12 +42,20 @@ SERVICES = (WindowManager, reading_bus)
 
 
 def role(obj):
-    return obj.getRoleName()
+    """A control's role as its AT-SPI constant (pyatspi.ROLE_PUSH_BUTTON, ...): what the control is, which
+    is the same on every version, where the role's name may change (a push button is "push button" up to
+    AT-SPI 2.46 and "button" from 2.52 on)."""
+    return obj.getRole()
+
+
+def role_word(constant):
+    """A role constant in words, for the messages."""
+    return getattr(constant, "value_nick", str(constant))
 
 
 def describe(obj):
     hidden = "" if obj.getState().contains(pyatspi.STATE_SHOWING) else " [not showing]"
-    return f"{role(obj)} {obj.name!r}" + (f" ({obj.description!r})" if obj.description else "") + hidden
+    return f"{obj.getRoleName()} {obj.name!r}" + (f" ({obj.description!r})" if obj.description else "") + hidden
 
 
 class Reader(Player):
@@ -96,13 +104,15 @@ class Reader(Player):
             for window in self.windows():
                 if window.getState().contains(pyatspi.STATE_ACTIVE):
                     active = window
-                    if holding is None or any(role(o) == holding[0] and o.name == holding[1] for o in self.walk(window)):
+                    if holding is None or any(role(o) == holding[0] and o.name == holding[1]
+                                              for o in self.walk(window)):
                         return window
             time.sleep(0.05)
         if active is None:
             raise Failure("no window of the program is active")
         shown = "\n  ".join(describe(o) for o in self.walk(active))
-        raise Failure(f"the active window holds no {holding[0]} {holding[1]!r}; the screen reader reads:\n  {shown}")
+        raise Failure(f"the active window holds no {role_word(holding[0])} {holding[1]!r}; the screen reader "
+                      f"reads:\n  {shown}")
 
     @staticmethod
     def walk(obj):
@@ -121,14 +131,14 @@ class Reader(Player):
                 continue
             return obj
         shown = "\n  ".join(describe(o) for o in self.walk(top))
-        raise Failure(f"no {wanted_role} named {name or pattern!r}; the screen reader reads:\n  {shown}")
+        raise Failure(f"no {role_word(wanted_role)} named {name or pattern!r}; the screen reader reads:\n  {shown}")
 
     def expect(self, top, screen, wanted_role, name, description=None):
         obj = self.find(top, wanted_role, name=name)
         if not obj.getState().contains(pyatspi.STATE_SHOWING):
-            raise Failure(f"{wanted_role} {name!r} is not showing")
+            raise Failure(f"{role_word(wanted_role)} {name!r} is not showing")
         if description is not None and obj.description != description:
-            raise Failure(f"{wanted_role} {name!r} is described {obj.description!r}, not {description!r}")
+            raise Failure(f"{role_word(wanted_role)} {name!r} is described {obj.description!r}, not {description!r}")
         self.note(screen, obj)
         return obj
 
@@ -145,14 +155,15 @@ class Reader(Player):
         show(top, 0)
 
     def note(self, screen, obj):
-        key = (screen, role(obj), obj.name)
+        key = (screen, obj.getRoleName(), obj.name)
         if key not in self.read:
             self.read[key] = obj.description
             print(f"read: {screen}: {describe(obj)}")
 
     def focused(self):
         for obj in self.walk(self.active_window()):
-            if obj.getState().contains(pyatspi.STATE_FOCUSED) and role(obj) not in ("frame", "window", "dialog"):
+            windows = (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_DIALOG)
+            if obj.getState().contains(pyatspi.STATE_FOCUSED) and role(obj) not in windows:
                 return obj
         return None
 
@@ -164,7 +175,7 @@ class Reader(Player):
                 return now
             self.display.key("Tab")
             time.sleep(0.05)
-        raise Failure(f"Tab never reached the {wanted_role} {name!r}")
+        raise Failure(f"Tab never reached the {role_word(wanted_role)} {name!r}")
 
     @staticmethod
     def text(obj):
@@ -179,7 +190,7 @@ class Reader(Player):
             if self.process.poll() is not None:
                 raise Failure(f"the program ended (status {self.process.returncode}) while waiting for a message")
             for window in self.windows():
-                if role(window) == "dialog":
+                if role(window) == pyatspi.ROLE_DIALOG:
                     return window
             time.sleep(0.1)
         raise Failure("no message box came up")
@@ -195,17 +206,17 @@ class Reader(Player):
         expected = " ".join(expected.split())
         if said != expected:
             raise Failure(f"the message box is read as {said!r}, not {expected!r}")
-        labels = [o.name for o in self.walk(dialog) if role(o) == "label"]
+        labels = [o.name for o in self.walk(dialog) if role(o) == pyatspi.ROLE_LABEL]
         if not any(" ".join(label.split()) == " ".join(expected.split()) for label in labels):
             raise Failure(f"the message box's text {expected!r} is not among its labels {labels!r}")
         self.dump(dialog, screen)
-        self.expect(dialog, screen, "push button", "OK")
+        self.expect(dialog, screen, pyatspi.ROLE_PUSH_BUTTON, "OK")
         self.note(screen, dialog)
         answered = dialog.name
         self.display.key("Return")
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
-            if not any(role(w) == "dialog" and w.name == answered for w in self.windows()):
+            if not any(role(w) == pyatspi.ROLE_DIALOG and w.name == answered for w in self.windows()):
                 return
             time.sleep(0.05)
         raise Failure("Enter did not close the message box")
@@ -213,31 +224,31 @@ class Reader(Player):
     # The screens.
 
     def main_menu(self):
-        window = self.active_window(("push button", "Exit"))
+        window = self.active_window((pyatspi.ROLE_PUSH_BUTTON, "Exit"))
         self.dump(window, "main menu")
-        self.expect(window, "main menu", "push button", "Go! To Gallopix")
-        self.expect(window, "main menu", "push button", "Help,About")
-        self.expect(window, "main menu", "push button", "Exit")
-        self.expect(window, "main menu", "image", "Gallopix")
+        self.expect(window, "main menu", pyatspi.ROLE_PUSH_BUTTON, "Go! To Gallopix")
+        self.expect(window, "main menu", pyatspi.ROLE_PUSH_BUTTON, "Help,About")
+        self.expect(window, "main menu", pyatspi.ROLE_PUSH_BUTTON, "Exit")
+        self.expect(window, "main menu", pyatspi.ROLE_IMAGE, "Gallopix")
         return window
 
     def betting_box(self, window, player, name, money):
         """Checks one player's box: its name, each horse with the odds its row shows, the bet and the money."""
-        box = self.expect(window, "betting", "panel", name)
-        ratios = [o.name for o in box if role(o) == "label" and re.fullmatch(r"-?\d+", o.name)]
+        box = self.expect(window, "betting", pyatspi.ROLE_PANEL, name)
+        ratios = [o.name for o in box if role(o) == pyatspi.ROLE_LABEL and re.fullmatch(r"-?\d+", o.name)]
         if len(ratios) != 5:
             raise Failure(f"box {name!r} shows {len(ratios)} ratio labels: {ratios}")
         for horse, ratio in enumerate(ratios, start=1):
-            self.expect(box, "betting", "radio button", f"Horse{horse}, 1 - {ratio}")
-        self.expect(box, "betting", "text", f"{name}'s bet")
-        self.expect(box, "betting", "label", f"{name}'s money, {money}")
+            self.expect(box, "betting", pyatspi.ROLE_RADIO_BUTTON, f"Horse{horse}, 1 - {ratio}")
+        self.expect(box, "betting", pyatspi.ROLE_TEXT, f"{name}'s bet")
+        self.expect(box, "betting", pyatspi.ROLE_LABEL, f"{name}'s money, {money}")
         return box
 
     def horses(self, window):
         """The five horses on the track: name -> description."""
         read = {}
         for horse in range(1, 6):
-            obj = self.find(window, "image", name=f"Horse {horse}")
+            obj = self.find(window, pyatspi.ROLE_IMAGE, name=f"Horse {horse}")
             if not re.fullmatch(r"\d+ to the post|at the post|past the post", obj.description):
                 raise Failure(f"Horse {horse} is described {obj.description!r}")
             read[obj.name] = obj.description
@@ -259,52 +270,52 @@ class Reader(Player):
 
         d.key("Return")  # Go
         user_id, _ = self.await_window("player set-up", SIZES["set-up"], centred=True)
-        user = self.active_window(("panel", "Number Player"))
+        user = self.active_window((pyatspi.ROLE_PANEL, "Number Player"))
         self.dump(user, "player set-up")
-        self.expect(user, "player set-up", "panel", "Number Player")
+        self.expect(user, "player set-up", pyatspi.ROLE_PANEL, "Number Player")
         for count in range(1, 5):
-            self.expect(user, "player set-up", "radio button", f"{count} Player")
+            self.expect(user, "player set-up", pyatspi.ROLE_RADIO_BUTTON, f"{count} Player")
         for player in range(1, 5):
-            field = self.expect(user, "player set-up", "text", f"Player {player}")
+            field = self.expect(user, "player set-up", pyatspi.ROLE_TEXT, f"Player {player}")
             if self.text(field) != f"NoName{player}":
                 raise Failure(f"the name field of player {player} holds {self.text(field)!r}")
-        self.expect(user, "player set-up", "push button", "Go")
-        self.expect(user, "player set-up", "push button", "Back")
+        self.expect(user, "player set-up", pyatspi.ROLE_PUSH_BUTTON, "Go")
+        self.expect(user, "player set-up", pyatspi.ROLE_PUSH_BUTTON, "Back")
 
-        self.tab_to("radio button", "1 Player")
+        self.tab_to(pyatspi.ROLE_RADIO_BUTTON, "1 Player")
         d.key("space")
-        self.tab_to("text", "Player 1")
+        self.tab_to(pyatspi.ROLE_TEXT, "Player 1")
         d.key("ctrl+a")
         d.type(PLAYER)
         d.picture("set-up-by-keyboard")
         d.key("Return")  # Go, the default button
 
         bet_id, _ = self.await_window("betting", SIZES["betting"], centred=True)
-        bet = self.active_window(("panel", PLAYER))
+        bet = self.active_window((pyatspi.ROLE_PANEL, PLAYER))
         self.dump(bet, "betting")
-        self.expect(bet, "betting", "push button", "Go")
-        self.expect(bet, "betting", "push button", "Back")
+        self.expect(bet, "betting", pyatspi.ROLE_PUSH_BUTTON, "Go")
+        self.expect(bet, "betting", pyatspi.ROLE_PUSH_BUTTON, "Back")
         self.betting_box(bet, 1, PLAYER, 50)
         for player in range(2, 5):
             self.betting_box(bet, player, f"NoName{player}", 50)
 
-        first = self.find(bet, "radio button", pattern=r"Horse1, 1 - \d+").name
+        first = self.find(bet, pyatspi.ROLE_RADIO_BUTTON, pattern=r"Horse1, 1 - \d+").name
         picked_ratio = int(first.split(" - ")[1])
-        self.tab_to("radio button", first)
+        self.tab_to(pyatspi.ROLE_RADIO_BUTTON, first)
         d.key("space")  # picks horse 1
-        self.tab_to("text", f"{PLAYER}'s bet")
+        self.tab_to(pyatspi.ROLE_TEXT, f"{PLAYER}'s bet")
         d.key("ctrl+a")
         d.type("10")
         d.picture("bet-by-keyboard")
         d.key("Return")  # Go, the default button
 
         run_id, _ = self.await_window("race", SIZES["race"], centred=True, exclude={bet_id})
-        race = self.active_window(("image", "Horse 1"))
+        race = self.active_window((pyatspi.ROLE_IMAGE, "Horse 1"))
         self.dump(race, "race")
         at_start = self.horses(race)
         for horse in range(1, 6):
-            self.note("race", self.find(race, "image", name=f"Horse {horse}"))
-        self.expect(race, "race", "push button", "Go")
+            self.note("race", self.find(race, pyatspi.ROLE_IMAGE, name=f"Horse {horse}"))
+        self.expect(race, "race", pyatspi.ROLE_PUSH_BUTTON, "Go")
         d.key("Return")  # the race's Go, the default button
 
         deadline = time.monotonic() + 10
@@ -314,7 +325,7 @@ class Reader(Player):
         if running == at_start:
             raise Failure(f"the horses' descriptions did not change as the race ran: {running}")
         print(f"ok: the horses are read as the race runs: {running}")
-        self.expect(self.active_window(), "race", "push button", "Pause")
+        self.expect(self.active_window(), "race", pyatspi.ROLE_PUSH_BUTTON, "Pause")
 
         box = self.await_dialog(180)
         said = self.said(box)
@@ -323,32 +334,32 @@ class Reader(Player):
             raise Failure(f"the win message is read as {said!r}")
         self.answer_dialog(box, said, "win message")
         print(f"ok: the win message is read: {said!r}")
-        race = self.active_window(("image", "Horse 1"))
+        race = self.active_window((pyatspi.ROLE_IMAGE, "Horse 1"))
         self.dump(race, "race won")
         finish = self.horses(race)
         if finish[f"Horse {won.group(1)}"] not in ("at the post", "past the post"):
             raise Failure(f"the winner is read as {finish[f'Horse {won.group(1)}']!r}")
-        self.expect(race, "race", "push button", "Back")
+        self.expect(race, "race", pyatspi.ROLE_PUSH_BUTTON, "Back")
 
         d.key("alt+b")  # Back
         self.await_gone(run_id, "race screen")
-        bet = self.active_window(("push button", "Close"))
+        bet = self.active_window((pyatspi.ROLE_PUSH_BUTTON, "Close"))
         self.dump(bet, "betting after the race")
         winner = int(won.group(1))
         money = 50 + 10 * picked_ratio if winner == 1 else 40
         self.betting_box(bet, 1, PLAYER, money)  # the new odds and the money are read as shown
         print(f"ok: after the race the boxes are read with the new odds and money ({money})")
 
-        self.tab_to("push button", "Close")  # Back reads "Close" once a race has been settled
+        self.tab_to(pyatspi.ROLE_PUSH_BUTTON, "Close")  # Back reads "Close" once a race has been settled
         d.key("Return")
         self.await_gone(bet_id, "betting screen")
-        self.tab_to("push button", "Back")
+        self.tab_to(pyatspi.ROLE_PUSH_BUTTON, "Back")
         d.key("Return")
         self.await_gone(user_id, "player set-up screen")
         self.main_menu()
         d.key("KP_Enter")  # the keypad's Enter is Go as well
         again_id, _ = self.await_window("player set-up", SIZES["set-up"], exclude={user_id})
-        self.tab_to("push button", "Back")
+        self.tab_to(pyatspi.ROLE_PUSH_BUTTON, "Back")
         d.key("space")
         self.await_gone(again_id, "second player set-up screen")
         self.main_menu()
@@ -356,11 +367,11 @@ class Reader(Player):
         self.await_gone(menu_id, "main menu")
 
         self.await_window("thank-you", SIZES["thank-you"])
-        thanks = self.active_window(("label", "THANK YOU !!!"))
+        thanks = self.active_window((pyatspi.ROLE_LABEL, "THANK YOU !!!"))
         self.dump(thanks, "thank-you")
-        self.expect(thanks, "thank-you", "push button", "Running horse")
-        self.expect(thanks, "thank-you", "push button", "Close")
-        self.expect(thanks, "thank-you", "label", "THANK YOU !!!")
+        self.expect(thanks, "thank-you", pyatspi.ROLE_PUSH_BUTTON, "Running horse")
+        self.expect(thanks, "thank-you", pyatspi.ROLE_PUSH_BUTTON, "Close")
+        self.expect(thanks, "thank-you", pyatspi.ROLE_LABEL, "THANK YOU !!!")
         d.key("Return")  # Close has the focus
         self.expect_end("after Enter on the thank-you screen")
 

@@ -133,20 +133,21 @@ class Asker(screen_reader.Reader):
         self.main_menu()
         self.display.key("Return")
         self.await_window("player set-up", SIZES["set-up"], centred=True)
-        user = self.active_window(("panel", "Number Player"))
+        user = self.active_window((screen_reader.pyatspi.ROLE_PANEL, "Number Player"))
         for player in range(1, 5):
-            field = self.find(user, "text", name=f"Player {player}")
+            field = self.find(user, screen_reader.pyatspi.ROLE_TEXT, name=f"Player {player}")
             self.ask_all(field, f"name field {player}", NAMES)
             self.timed("name set", field.queryEditableText().setTextContents, f"P{player}")
         print(f"ok: the four name fields answered every query")
 
-        self.tab_to("radio button", "1 Player")
+        self.tab_to(screen_reader.pyatspi.ROLE_RADIO_BUTTON, "1 Player")
         self.display.key("space")
-        self.tab_to("push button", "Go")
+        self.tab_to(screen_reader.pyatspi.ROLE_PUSH_BUTTON, "Go")
         self.display.key("Return")
         self.await_window("betting", SIZES["betting"], centred=True)
-        bet = self.active_window(("panel", "P1"))
-        stakes = [o for o in self.walk(bet) if screen_reader.role(o) == "text" and o.name.endswith("'s bet")]
+        bet = self.active_window((screen_reader.pyatspi.ROLE_PANEL, "P1"))
+        stakes = [o for o in self.walk(bet)
+                  if screen_reader.role(o) == screen_reader.pyatspi.ROLE_TEXT and o.name.endswith("'s bet")]
         if len(stakes) != 4:
             raise Failure(f"the betting screen holds {len(stakes)} stake fields")
         for field in stakes:

@@ -223,7 +223,8 @@ void FormTest::enterAndEscape()
     platform::on(radio, &QRadioButton::clicked, &screen, [&] { seen << "radio"; });
 
     QTimer::singleShot(0, [&] {
-        QApplication::setActiveWindow(&screen);
+        screen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
         QWidget* focused = focus == "button" ? static_cast<QWidget*>(screen.button)
                            : focus == "radio"  ? static_cast<QWidget*>(radio)
                                                : static_cast<QWidget*>(screen.edit);
@@ -305,7 +306,7 @@ void FormTest::anOwnedScreenStaysOverItsOpener()
     if (!frameless)
         QCOMPARE(ownedFlags & buttons, alone & buttons);
     QCOMPARE(Screen::destroyed, 1);
-    QVERIFY(opener.findChildren<Screen*>().isEmpty());
+    QVERIFY(opener.findChildren<platform::Form*>().isEmpty());
 }
 
 QTEST_MAIN(FormTest)

@@ -307,7 +307,8 @@ void RaceScreenTest::enterStartsTheRace()
 {
     Race race;
     race.showReady();
-    QApplication::setActiveWindow(&race.screen);
+    race.screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&race.screen));
     race.button("BTRun")->setFocus();  // where the focus starts: the first visible button in tab order
     auto enter = [&race] {
         QWidget* focused = QApplication::focusWidget();
