@@ -28,7 +28,7 @@ make_root() {
   local suite=$1 dir=$2 archive
   archive=$(debian_archive)
   command -v mmdebstrap >/dev/null || { echo "debian-root: mmdebstrap is missing" >&2; return 1; }
-  rm -rf "$dir"
+  remove_root "$dir"
   mkdir -p "$(dirname "$dir")"
   mmdebstrap --quiet --variant=minbase "$suite" "$dir" "$archive"
   cp /etc/resolv.conf "$dir/etc/resolv.conf" 2>/dev/null || true
@@ -48,6 +48,15 @@ leave_root() {
     mountpoint -q "$dir/$fs" && umount -R -l "$dir/$fs"
   done
   return 0
+}
+
+# remove_root DIR: the root gone, never what an earlier run left mounted in it (the machine's /dev, /sys).
+remove_root() {
+  local dir=$1
+  [ -d "$dir" ] || return 0
+  leave_root "$dir"
+  mountpoint -q "$dir/tmp/.X11-unix" && umount -l "$dir/tmp/.X11-unix"
+  rm -rf --one-file-system "$dir"
 }
 
 # copy_source TOP DIR: the project's files (as git knows them) into DIR/src/gallopix, without build folders.

@@ -15,10 +15,7 @@ root="${GALLOPIX_ROOTS:-/var/tmp/gallopix-roots}/play-$suite"
 xvfb_pid=""
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  [ -d "$root" ] || return 0
-  mountpoint -q "$root/tmp/.X11-unix" && umount -l "$root/tmp/.X11-unix"
-  leave_root "$root"
-  rm -rf "$root"
+  remove_root "$root"
 }
 trap cleanup EXIT
 
