@@ -9,6 +9,7 @@
 #include "rules/Numbers.h"
 #include "screens/UUser.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -226,6 +227,10 @@ void TFrmMenu::changeEvent(QEvent* event)
     // does, when the key that closed the box comes first), and then says nothing of it: the menu takes no
     // focus that could tell the player where they are. So the menu says its name itself when the player
     // comes back to it. A reader that speaks the window as it becomes active (Orca 43) needs none of this.
+    // Between the help box and the credits box the menu is active for a moment under the next box: it
+    // speaks only once no box is above it, not while the credits box is read.
+    if (QApplication::activeModalWidget() != this)
+        return;
     if (std::exchange(m_ui->left, false))
         m_ui->notice->say(accessibleName());
 #endif

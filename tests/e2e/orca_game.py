@@ -143,8 +143,13 @@ class Listener(Player):
                   timeout=30, mark=0)
         self.step("F1: help", ["F1"], r"Choice Horse\. Ratio can help you to decide\..*dialog", rf"^OK {BUTTON}",
                   once="Choice Horse.")
+        boxes = self.speech.mark()
         self.step("Enter: credits", ["Return"], r"Gallopix, a horse race for one to four players", rf"^OK {BUTTON}")
         self.step("Enter: back on the menu", ["Return"], r"^Gallopix main menu")
+        # The menu's name once, when the credits box has gone: never while a box above it is still read.
+        named = [text for _, text in self.spoken_since(boxes, r"Gallopix main menu")]
+        if len(named) != 1:
+            raise Failure(f"from the help box to the menu Orca named the menu {len(named)} times: {named}")
 
         self.step("Enter: player set-up", ["Return"], r"^Gallopix player set-up", r"^1 Player")
         self.step("Down and space: two players", ["Down", "space"], r"^2 Player", r"^selected")
