@@ -20,9 +20,8 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QToolButton>
-
-#include <utility>
 
 namespace screens {
 
@@ -227,12 +226,15 @@ void TFrmMenu::changeEvent(QEvent* event)
     // does, when the key that closed the box comes first), and then says nothing of it: the menu takes no
     // focus that could tell the player where they are. So the menu says its name itself when the player
     // comes back to it. A reader that speaks the window as it becomes active (Orca 43) needs none of this.
-    // Between the help box and the credits box the menu is active for a moment under the next box: it
-    // speaks only once no box is above it, not while the credits box is read.
-    if (QApplication::activeModalWidget() != this)
-        return;
-    if (std::exchange(m_ui->left, false))
+    // Between the help box and the credits box the menu is active for a moment before the next box shows:
+    // it speaks a little later (the next box is up within a few milliseconds), and only if it is still
+    // active with no box above it, never while the credits box is read (then once that box has gone).
+    QTimer::singleShot(100, this, [this] {
+        if (!m_ui->left || !isActiveWindow() || QApplication::activeModalWidget() != this)
+            return;
+        m_ui->left = false;
         m_ui->notice->say(accessibleName());
+    });
 #endif
 }
 

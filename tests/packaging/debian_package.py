@@ -169,7 +169,9 @@ class FromTerminal(Installed):
             # The error box shows a stop sign: a patch of strong red that the win message has nowhere.
             red = self.display.run("convert", picture, "-fx", "r > 0.6 && g < 0.3 && b < 0.3 ? 1 : 0",
                                    "-format", "%[fx:mean*w*h]", "info:")
-            check(float(red) < 20, f"the race's box is the win message, no error box ({float(red):.0f} red pixels)")
+            # ImageMagick 7.1 (Debian 13) prints a line "list" of its own before the figure under -fx.
+            red = float(red.split()[-1])
+            check(red < 20, f"the race's box is the win message, no error box ({red:.0f} red pixels)")
             check(self.working_folder() == DATA_FOLDER, f"the game runs in {DATA_FOLDER}")
         return wid, geometry
 
