@@ -97,6 +97,16 @@ private:
 };
 
 // A race screen on the real device in a folder of the default cues, its timer at a test's pace.
+// The game's media player on a device that keeps the time of each call, working in the default cues'
+// folder, where the game opens its cues by name; the folder is put back when it ends.
+struct CuePlayer {
+    QString previous = QDir::currentPath();
+    bool inCueFolder = QDir::setCurrent(qEnvironmentVariable("GALLOPIX_CUES"));
+    TimedDevice device;
+    platform::MediaPlayer player{device};
+    ~CuePlayer() { QDir::setCurrent(previous); }
+};
+
 struct Race {
     QTemporaryDir folder;
     QString previous = QDir::currentPath();
@@ -542,11 +552,10 @@ void RealServerTest::noStreamOutlivesItsCue_data()
 void RealServerTest::noStreamOutlivesItsCue()
 {
     QFETCH(QString, how);
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(qEnvironmentVariable("GALLOPIX_CUES")));
-    auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
-    TimedDevice device;
-    platform::MediaPlayer player(device);
+    CuePlayer cues;
+    QVERIFY(cues.inCueFolder);
+    TimedDevice& device = cues.device;
+    platform::MediaPlayer& player = cues.player;
     const double victoryMs = cueMs(QStringLiteral("victory.wav"));
 
     for (int round = 0; round < 3; ++round) {
@@ -621,11 +630,10 @@ void RealServerTest::teardownNeverWaitsOnTheServer()
 // installs in the icon theme.
 void RealServerTest::streamCarriesTheGamesRoleAndIcon()
 {
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(qEnvironmentVariable("GALLOPIX_CUES")));
-    auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
-    TimedDevice device;
-    platform::MediaPlayer player(device);
+    CuePlayer cues;
+    QVERIFY(cues.inCueFolder);
+    TimedDevice& device = cues.device;
+    platform::MediaPlayer& player = cues.player;
     const double victoryMs = cueMs(QStringLiteral("victory.wav"));
     platform::playCue(player, QStringLiteral("victory.wav"));
     // The stream is listed only while its cue sounds: asked for until it shows, within the cue's length.
