@@ -58,6 +58,9 @@ double stepMs()
 {
     return onPipeWire() ? 45.0 : 10.0;
 }
+// How much later than the others the first cue of a race may start on PipeWire, where it also waits for
+// the sound client's connection to the server.
+constexpr double kConnectMs = 100.0;
 // How soon after a cue's end, counted from its call with onTimeMs() for its onset, the server lists no
 // stream of it, on either server.
 constexpr double kGoneMs = 100.0;
@@ -231,9 +234,14 @@ void checkCues(const Audio& recording, const std::vector<TimedDevice::Call>& cal
         sorted.push_back(offset.second);
     std::sort(sorted.begin(), sorted.end());
     const double middle = sorted[sorted.size() / 2];
-    for (const auto& [where, offMs] : offsets)
-        QVERIFY2(std::abs(offMs - middle) <= onTimeMs(),
+    for (std::size_t k = 0; k < offsets.size(); ++k) {
+        const auto& [where, offMs] = offsets[k];
+        // The first cue also waits for the sound client's connection, which PipeWire's service (1.4) gives
+        // as much as 120 ms late: that cue alone is allowed kConnectMs more there.
+        const double allowedMs = onTimeMs() + (k == 0 && onPipeWire() ? kConnectMs : 0.0);
+        QVERIFY2(std::abs(offMs - middle) <= allowedMs,
                  qPrintable(where + QStringLiteral(" starts %1 ms off its place").arg(offMs - middle)));
+    }
 }
 
 // One test tone of the encodings table, written with libsndfile.
