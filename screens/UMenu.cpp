@@ -134,7 +134,7 @@ struct TFrmMenu::Controls {
     QToolButton* BtAbout = nullptr;
     QToolButton* BtClose = nullptr;
     QLabel* Image1 = nullptr;  // the title
-    platform::SpokenNotice* notice = nullptr;  // the menu's name, said when the player comes back to it
+    platform::SpokenNotice* notice = nullptr;  // the menu's name, said when the player comes back to it (Qt 6.8)
     bool left = false;                         // another window was active since the menu was
 };
 
@@ -200,7 +200,9 @@ void TFrmMenu::buildKeys()
 
 void TFrmMenu::nameForReaders()
 {
-    m_ui->notice = new platform::SpokenNotice(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    m_ui->notice = new platform::SpokenNotice(this);  // see changeEvent()
+#endif
     new platform::ScreenReaderNames(this, [this] {
         Controls& ui = *m_ui;
         ui.BTGo->setAccessibleName(ui.BTGo->toolTip());
@@ -215,13 +217,13 @@ void TFrmMenu::nameForReaders()
 void TFrmMenu::changeEvent(QEvent* event)
 {
     platform::Form::changeEvent(event);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     if (event->type() != QEvent::ActivationChange)
         return;
     if (!isActiveWindow()) {
         m_ui->left = true;
         return;
     }
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // A reader may take the menu for the window it already reads once a box above it closes (Orca 48
     // does, when the key that closed the box comes first), and then says nothing of it: the menu takes no
     // focus that could tell the player where they are. So the menu says its name itself when the player
