@@ -1,5 +1,4 @@
-// Sound cues: what the two back-ends share. libsndfile decodes a cue whole; SoundPulse.cpp plays it through
-// the desktop's sound server (SoundQt.cpp through Qt Multimedia where there is no PulseAudio client);
+// Sound cues: libsndfile decodes a cue whole; SoundPulse.cpp plays it through the desktop's sound server;
 // MediaPlayer and playCue run a cue's four steps, and a cue that cannot be opened is reported once.
 #include "platform/Sound.h"
 

@@ -39,7 +39,7 @@ DecodedSound decodeWav(const QString& fileName);
 DecodedSound fitToOutput(const DecodedSound& sound, int highestRate, int mostChannels);
 
 // The real device: WAV files decoded whole with libsndfile, played through the desktop's sound server
-// (Qt Multimedia where there is no PulseAudio client). Play returns at once and cuts off the cue still
+// (PulseAudio, or PipeWire's PulseAudio service). Play returns at once and cuts off the cue still
 // sounding; nothing of the audio system runs before the first Play. Without a server or device the
 // cues play silently, with one line on standard error; a server that comes back is used again from
 // the next cue.

@@ -40,13 +40,10 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
 }
 
-// Whether the audio system was started: a multimedia backend plugin loaded, or a PulseAudio client
-// thread running (the game's own, or Qt's). (libpulse itself is always mapped.)
+// Whether the audio system was started: a PulseAudio client thread running (the game's own, or Qt's).
+// (libpulse itself is always mapped.)
 bool audioBackendLoaded()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (maps.open(QIODevice::ReadOnly) && maps.readAll().contains("plugins/multimedia"))
-        return true;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
