@@ -2,6 +2,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/Accessible.h"
+#include "platform/Form.h"
 #include "platform/Title.h"
 
 #include <QApplication>
@@ -21,15 +22,6 @@
 namespace platform {
 
 namespace {
-
-void centreOnPrimaryScreen(QWidget& window)
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
-}
 
 int usableScreenHeight()
 {

@@ -10,7 +10,8 @@ class QLineEdit;
 
 namespace platform {
 
-// The stretch of a field's text that a text query gives: [start, end), and the text itself.
+// The stretch of a field's text that a text query gives, as offsets: [start, end). The caller cuts the
+// text itself from the field's text.
 struct TextPiece {
     int start = 0;
     int end = 0;

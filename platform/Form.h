@@ -13,6 +13,9 @@ class QPushButton;
 
 namespace platform {
 
+// Moves a top-level window, frame included, to the middle of the primary screen's free area.
+void centreOnPrimaryScreen(QWidget& window);
+
 class Form : public QWidget {
     Q_OBJECT
 public:
