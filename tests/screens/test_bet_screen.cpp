@@ -1,6 +1,7 @@
 // The betting screen between races: boxes by player count, picks, the stake fields' key filter and
 // change handler, Go's refusals, names shown as typed, and how it looks.
 #include "group_box_probe.h"
+#include "tabbing.h"
 #include "test_bet_fixture.h"
 
 #include "TestPictures.h"
@@ -35,17 +36,6 @@ int countPixels(const QImage& image, const QRect& area, bool (*test)(QRgb))
         for (int x = area.left(); x <= area.right(); ++x)
             n += test(image.pixel(x, y)) ? 1 : 0;
     return n;
-}
-
-// The names of the controls that take the focus, one Tab after another, from the focused one.
-QStringList tabbing(int presses, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QStringList names;
-    for (int i = 0; i < presses; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
-        names << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)"));
-    }
-    return names;
 }
 
 }  // namespace
@@ -342,16 +332,16 @@ private slots:
         game.play(kNames, count, [&] {
             QVERIFY(QTest::qWaitForWindowActive(game.bet.get()));
             game.find<QPushButton>(QStringLiteral("BtGo"))->setFocus();
-            QCOMPARE(tabbing(static_cast<int>(order.size())), order);
+            QCOMPARE(tabbing(*game.bet, static_cast<int>(order.size())), order);
             QStringList back = order;
             std::reverse(back.begin(), back.end());
             back.removeFirst();
             back << QStringLiteral("BtGo");
-            QCOMPARE(tabbing(static_cast<int>(back.size()), Qt::ShiftModifier), back);
+            QCOMPARE(tabbing(*game.bet, static_cast<int>(back.size()), Qt::ShiftModifier), back);
 
             QTest::mouseClick(game.horse(3), Qt::LeftButton);  // player 1 picks horse 3
             game.find<QPushButton>(QStringLiteral("BtGo"))->setFocus();
-            QCOMPARE(tabbing(2), (QStringList{"BTClose", "RadioButton3"}));
+            QCOMPARE(tabbing(*game.bet, 2), (QStringList{"BTClose", "RadioButton3"}));
         });
     }
 

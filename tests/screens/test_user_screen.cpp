@@ -1,6 +1,7 @@
 // The player set-up screen: the count decides which names can be edited, and Go hands them to a game.
 #include "fakes/RecordingDialogs.h"
 #include "group_box_probe.h"
+#include "tabbing.h"
 #include "platform/Fonts.h"
 #include "fakes/RecordingSound.h"
 #include "screens/Session.h"
@@ -38,17 +39,6 @@ QPushButton* button(TFrmUser& user, const char* name)
 QColor ground(QLineEdit* e)
 {
     return e->palette().color(e->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base);
-}
-
-// The names of the controls that take the focus, one Tab after another, from the focused one.
-QStringList tabbing(QWidget& window, int presses, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QStringList names;
-    for (int i = 0; i < presses; ++i) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab, modifiers);
-        names << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)"));
-    }
-    return names;
 }
 
 // What a betting screen was given, read from its boxes while it is up.
