@@ -12,6 +12,7 @@
 """
 
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -129,6 +130,10 @@ def missing_tools(tools, reader=False):
     if reader:
         if not os.access(BUS_LAUNCHER, os.X_OK):
             missing.append(BUS_LAUNCHER)
+        # The voice: without its module speech-dispatcher falls back to one that plays a recorded message for
+        # every utterance, and stalls the screen reader while it plays.
+        if not any(glob.glob(f"/usr/lib/{arch}speech-dispatcher-modules/sd_espeak-ng") for arch in ("", "*/")):
+            missing.append("speech-dispatcher-espeak-ng")
         if not os.access(SYSTEM_PYTHON, os.X_OK) or subprocess.run(
                 [SYSTEM_PYTHON, "-c", "import pyatspi"], capture_output=True).returncode != 0:
             missing.append("python3-pyatspi")
@@ -610,6 +615,12 @@ class ScreenReader:
             [SYSTEM_PYTHON, shutil.which("orca"), "--replace", "-u", settings, f"--debug-file={log_path}"],
             env=self.display.env, stdout=self.orca_output, stderr=subprocess.STDOUT)
         self.log.await_line(r"Screen reader on", 0, timeout=60, what="Screen reader on.")
+        # What Orca says reaches the sound server in espeak-ng's voice, as a player hears it.
+        deadline = time.monotonic() + 15
+        while "speech-dispatcher-espeak-ng" not in self.run("pactl", "list", "clients").stdout:
+            if time.monotonic() > deadline:
+                raise Failure("Orca's voice (speech-dispatcher's espeak-ng) never reached the sound server")
+            time.sleep(0.2)
 
     def close(self):
         if getattr(self, "orca", None):

@@ -216,7 +216,9 @@ def main():
     if status == STALLED:
         # Orca blocks now and then, on a loaded machine, waiting for its speech server to stop speaking:
         # not the game's doing, so the game is played once more.
-        print("note: Orca stopped working for 10 s or more (its speech server did not answer); playing again")
+        print("note: Orca stopped working for 10 s or more (its speech server did not answer); playing again; "
+              f"its log of the stalled game: {args.log}.stalled")
+        os.replace(args.log, args.log + ".stalled")
         status = play(args)
     return 1 if status == STALLED else status
 
