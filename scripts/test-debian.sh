@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs legs of the tests on another Debian release, in a root made from Debian's own packages: the test
-# set-up there, then the legs (plain by default) on a fresh copy of the project. The root is kept in a cache
-# folder and used again while the test set-up's package list for it is unchanged; otherwise it is made anew.
+# set-up there, then the legs (plain by default) on a fresh copy of the project, each by its CMake presets
+# through scripts/test.sh. The root is kept in a cache folder and used again while the test set-up's
+# package list for it is unchanged; otherwise it is made anew.
 # Needs root and mmdebstrap. Usage: test-debian.sh SUITE [LEG...]   (SUITE: trixie, bookworm)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

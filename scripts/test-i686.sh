@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Builds the rules' tests for 32-bit x86, whose floating point runs on the x87 unit in extended precision,
-# and runs them under qemu-user: the rules must give the same results there as here.
-# Usage: test-i686.sh [build folder]
+# and runs them under qemu-user, through the i686 presets: the rules must give the same results there as here.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build-test-i686}
+cd "$top"
 
 missing=()
 command -v i686-linux-gnu-g++ >/dev/null || missing+=(g++-i686-linux-gnu)
@@ -18,9 +17,7 @@ fi
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-linux-gnu.cmake" -DGALLOPIX_RULES_ONLY=ON \
-  -DGALLOPIX_GTEST_SOURCE=/usr/src/googletest "${launcher[@]}" >/dev/null
-cmake --build "$build" --target rules_tests -j "$(nproc 2>/dev/null || echo 2)"
-file "$build/tests/rules/rules_tests" | grep -Eq "Intel (80386|i386)" || { echo "test-i686: not an i686 program"; exit 1; }
-ctest --test-dir "$build" --output-on-failure
+cmake --preset i686 "${launcher[@]}" >/dev/null
+cmake --build --preset i686 -j "$(nproc 2>/dev/null || echo 2)"
+file build-test-i686/tests/rules/rules_tests | grep -Eq "Intel (80386|i386)" || { echo "test-i686: not an i686 program"; exit 1; }
+ctest --preset i686

@@ -29,39 +29,27 @@ done
 bash "$top/scripts/setup.sh" --tests
 
 jobs=$(nproc 2>/dev/null || echo 2)
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
+cd "$top"
 
 # Each leg is called as a condition, where `set -e` does not act: its steps are chained with && instead.
 
-# build_and_test CONFIG CMAKE-FLAGS...: configures and builds build-test-CONFIG from nothing, runs its ctest.
+# build_and_test LEG: configures and builds build-test-LEG from nothing by the leg's presets
+# (CMakePresets.json), and runs its tests.
 build_and_test() {
-  local config=$1 build="$top/build-test-$1"
-  shift
-  rm -rf "$build" &&
-    echo "== $config: configure and build" &&
-    cmake -S "$top" -B "$build" -G Ninja "$@" >/dev/null &&
-    cmake --build "$build" -j "$jobs" &&
-    echo "== $config: tests" &&
-    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+  rm -rf "$top/build-test-$1" &&
+    echo "== $1: configure and build" &&
+    cmake --preset "$1" >/dev/null &&
+    cmake --build --preset "$1" -j "$jobs" &&
+    echo "== $1: tests" &&
+    ctest --preset "$1" -j "$jobs"
 }
 
-leg_plain() { build_and_test plain -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
-leg_sanitize() { build_and_test sanitize -DCMAKE_BUILD_TYPE=Debug -DGALLOPIX_SANITIZE=ON; }
-# The sound tests start their servers through QProcess, which forks from a threaded program and only execs.
-leg_thread() {
-  local build="$top/build-test-thread"
-  rm -rf "$build" &&
-    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null &&
-    cmake --build "$build" -j "$jobs" --target sound_tests &&
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0" \
-      ctest --test-dir "$build" -R '^(sound\.|platform\.test_sound$)' --output-on-failure
-}
+leg_plain() { build_and_test plain; }
+leg_sanitize() { build_and_test sanitize; }
+leg_thread() { build_and_test thread; }
 leg_i686() {
   rm -rf "$top/build-test-i686" &&
-    bash "$top/scripts/test-i686.sh" "$top/build-test-i686"
+    bash "$top/scripts/test-i686.sh"
 }
 leg_fuzz() { bash "$top/scripts/fuzz.sh"; }
 leg_play() {

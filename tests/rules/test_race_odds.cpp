@@ -1,7 +1,7 @@
 // Whole races by the game's rules, counted: equal handicaps give equal chances, higher handicaps lower ones.
 #include "rules/Numbers.h"
 #include "rules/Odds.h"
-#include "tools/racesim/RaceSim.h"
+#include "sim/RaceSim.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,9 @@
 #include "rules/Clock.h"
 #include "screens/Session.h"
 #include "screens/Urun.h"
+#include "sound/Measures.h"
 #include "sound/PrivateServer.h"
+#include "sound/Processes.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -7,7 +7,9 @@
 #include "platform/Application.h"
 #include "platform/Guard.h"
 #include "platform/Sound.h"
+#include "sound/Measures.h"
 #include "sound/PrivateServer.h"
+#include "sound/Processes.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // racesim: runs many races by the game's rules and prints what each ratio's horse wins and pays.
-#include "tools/racesim/RaceSim.h"
+#include "sim/RaceSim.h"
 
 #include "rules/Handicaps.h"
 #include "rules/Odds.h"

@@ -1,5 +1,5 @@
 // The race simulator's core: odds, handicaps and ticks through the game's rules, on a simulated clock.
-#include "tools/racesim/RaceSim.h"
+#include "sim/RaceSim.h"
 
 #include "rules/Clock.h"
 #include "rules/Odds.h"
