@@ -8,13 +8,13 @@
 #include "platform/Fonts.h"
 #include "platform/GroupBox.h"
 #include "platform/Guard.h"
+#include "platform/KeyPress.h"
 #include "rules/Numbers.h"
 #include "rules/Odds.h"
 #include "screens/Layout.h"
 #include "screens/Urun.h"
 
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,34 +91,6 @@ void uncheck(QRadioButton* button)
     button->setAutoExclusive(true);
 }
 
-// Edit1KeyPress for the four stake fields: typed letters never reach the field. Shortcuts (Ctrl, Meta)
-// pass, so pasting works and pasted text is not filtered.
-class StakeKeyFilter : public QObject {
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-            return false;
-        const QString typed = key->text();
-        QString kept;
-        for (QChar c : typed) {
-            TFrmBet::Edit1KeyPress(c);
-            if (c != QLatin1Char('\n'))
-                kept += c;
-        }
-        if (kept == typed)
-            return false;
-        if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && !kept.isEmpty())
-            edit->insert(kept);
-        return true;
-    }
-};
-
 // Per box: its caption before the players are named, and its money label's before the money shows.
 struct BoxCaptions {
     const char* caption;
@@ -176,7 +148,7 @@ TFrmBet::TFrmBet(Session& session) : m_session(session), m_ui(std::make_unique<C
     setGroundColour(kSilver);
 
     buildButtons();
-    m_ui->keyFilter = new StakeKeyFilter(this);
+    m_ui->keyFilter = new platform::KeyPressFilter(&TFrmBet::Edit1KeyPress, this);
     for (int b = 1; b <= kBoxes; ++b)
         buildBox(b);
     connectSignals();
