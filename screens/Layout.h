@@ -51,6 +51,7 @@ struct Control {
     Name parent;
     int left, top, width, height;
 
+    // The place as the toolkit's rectangle (QRect, which this header does not know).
     template <class Rect>
     constexpr Rect rect() const
     {
