@@ -5,6 +5,7 @@
 #include "platform/Accessible.h"
 #include "platform/Fonts.h"
 #include "platform/Guard.h"
+#include "screens/Layout.h"
 #include "screens/UMenu.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ TFrmIntro::TFrmIntro(Session& session) : m_session(session), m_ui(std::make_uniq
     // A dialog frame: title bar with the caption and a close box, no minimise or maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(272, 128);
+    setFixedSize(layout::kIntro.width, layout::kIntro.height);
     setFont(platform::screenFont(11));
     setGroundColour(QColor(128, 0, 0));
 
@@ -52,10 +53,10 @@ void TFrmIntro::buildButtons()
 {
     m_ui->Button1 = new QPushButton(QStringLiteral("Go"), this);
     m_ui->Button1->setObjectName(QStringLiteral("Button1"));
-    m_ui->Button1->setGeometry(25, 88, 75, 25);
+    m_ui->Button1->setGeometry(layout::kIntro.rect<QRect>("Button1"));
     m_ui->Button2 = new QPushButton(QStringLiteral("&Close"), this);
     m_ui->Button2->setObjectName(QStringLiteral("Button2"));
-    m_ui->Button2->setGeometry(103, 88, 75, 25);
+    m_ui->Button2->setGeometry(layout::kIntro.rect<QRect>("Button2"));
 }
 
 void TFrmIntro::buildLabels()
@@ -66,7 +67,7 @@ void TFrmIntro::buildLabels()
     QPalette blue = thanks->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     thanks->setPalette(blue);
-    thanks->setGeometry(104, 42, 104, 16);
+    thanks->setGeometry(layout::kIntro.rect<QRect>("Label1"));
     m_ui->Label1 = thanks;
 
     auto* author = new QLabel(QStringLiteral("Mr. Wendle"), this);
@@ -74,7 +75,7 @@ void TFrmIntro::buildLabels()
     QPalette text = author->palette();
     text.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
     author->setPalette(text);
-    author->setGeometry(200, 64, 56, 14);
+    author->setGeometry(layout::kIntro.rect<QRect>("Label2"));
     m_ui->Label2 = author;
 }
 
@@ -83,7 +84,7 @@ void TFrmIntro::buildPicture()
     // A flat picture button that does nothing when clicked; the horse stands on the maroon.
     auto* horse = new QToolButton(this);
     horse->setObjectName(QStringLiteral("SpeedButton1"));
-    horse->setGeometry(16, 24, 73, 57);
+    horse->setGeometry(layout::kIntro.rect<QRect>("SpeedButton1"));
     horse->setAutoRaise(true);
     horse->setFocusPolicy(Qt::NoFocus);
     horse->setIcon(QIcon(assets::transparentByBottomLeft(assets::picture(QStringLiteral("horse_blue")))));
@@ -93,7 +94,7 @@ void TFrmIntro::buildPicture()
     // A white rectangle drawn in AND mode leaves what lies beneath unchanged: it paints nothing.
     m_ui->Shape1 = new QWidget(this);
     m_ui->Shape1->setObjectName(QStringLiteral("Shape1"));
-    m_ui->Shape1->setGeometry(8, 16, 89, 73);
+    m_ui->Shape1->setGeometry(layout::kIntro.rect<QRect>("Shape1"));
     m_ui->Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

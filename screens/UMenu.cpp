@@ -7,6 +7,7 @@
 #include "platform/Fonts.h"
 #include "platform/Guard.h"
 #include "rules/Numbers.h"
+#include "screens/Layout.h"
 #include "screens/UUser.h"
 
 #include <QApplication>
@@ -89,14 +90,14 @@ QStyle* speedButtonStyle()
     return style;
 }
 
-QToolButton* speedButton(QWidget* parent, const char* name, const QRect& place, const QIcon& icon,
-                         const QSize& iconSize, const QString& hint)
+QToolButton* speedButton(QWidget* parent, const char* name, const QIcon& icon, const QSize& iconSize,
+                         const QString& hint)
 {
     auto* button = new QToolButton(parent);
     if (QStyle* style = speedButtonStyle())
         button->setStyle(style);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
+    button->setGeometry(layout::kMenu.rect<QRect>(name));
     button->setIcon(icon);
     button->setIconSize(iconSize);
     button->setToolTip(hint);
@@ -161,15 +162,14 @@ void TFrmMenu::buildPanel()
     Controls& ui = *m_ui;
     ui.Panel1 = new BevelPanel(this);
     ui.Panel1->setObjectName(QStringLiteral("Panel1"));
-    ui.Panel1->setGeometry(64, 96, 190, 160);
+    ui.Panel1->setGeometry(layout::kMenu.rect<QRect>("Panel1"));
 
-    ui.BTGo = speedButton(ui.Panel1, "BTGo", QRect(31, 16, 130, 50),
-                          QIcon(assets::transparentByBottomLeft(assets::picture(QStringLiteral("horse_blue")))),
+    ui.BTGo = speedButton(ui.Panel1, "BTGo", QIcon(assets::transparentByBottomLeft(assets::picture(QStringLiteral("horse_blue")))),
                           QSize(48, 42), QStringLiteral("Go! To Gallopix"));
-    ui.BtAbout = speedButton(ui.Panel1, "BtAbout", QRect(31, 72, 130, 33),
-                             assets::glyphPair(QStringLiteral("glyph_man")), QSize(16, 16), QStringLiteral("Help,About"));
-    ui.BtClose = speedButton(ui.Panel1, "BtClose", QRect(31, 112, 130, 33),
-                             assets::glyphPair(QStringLiteral("glyph_door")), QSize(16, 16), QStringLiteral("Exit"));
+    ui.BtAbout = speedButton(ui.Panel1, "BtAbout", assets::glyphPair(QStringLiteral("glyph_man")), QSize(16, 16),
+                             QStringLiteral("Help,About"));
+    ui.BtClose = speedButton(ui.Panel1, "BtClose", assets::glyphPair(QStringLiteral("glyph_door")), QSize(16, 16),
+                             QStringLiteral("Exit"));
 }
 
 void TFrmMenu::connectSignals()
@@ -183,7 +183,7 @@ void TFrmMenu::buildTitle()
 {
     m_ui->Image1 = new StretchedPicture(this);
     m_ui->Image1->setObjectName(QStringLiteral("Image1"));
-    m_ui->Image1->setGeometry(72, 16, 488, 73);
+    m_ui->Image1->setGeometry(layout::kMenu.rect<QRect>("Image1"));
     m_ui->Image1->setPixmap(assets::picture(QStringLiteral("title")));  // stretched to fill the control
     m_ui->Panel1->raise();  // the panel is a window of its own above the picture
 }

@@ -6,6 +6,7 @@
 #include "platform/Fonts.h"
 #include "platform/GroupBox.h"
 #include "platform/Guard.h"
+#include "screens/Layout.h"
 #include "screens/Ubet.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ TFrmUser::TFrmUser(Session& session) : m_session(session), m_ui(std::make_unique
     setObjectName(QStringLiteral("FrmUser"));
     setWindowTitle(QStringLiteral("Gallopix"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setFixedSize(231, 217);
+    setFixedSize(layout::kUser.width, layout::kUser.height);
     setFont(platform::screenFont(11));
     setGroundColour(buttonFace());
 
@@ -73,12 +74,11 @@ void TFrmUser::buildCountGroup()
 {
     m_ui->RadioGroup1 = new platform::GroupBox(QStringLiteral("Number Player"), this);
     m_ui->RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    m_ui->RadioGroup1->setGeometry(14, 8, 203, 57);
-    // Two columns filled column by column: 1 and 2 on the left, 3 and 4 on the right.
+    m_ui->RadioGroup1->setGeometry(layout::kUser.rect<QRect>("RadioGroup1"));
     for (int i = 0; i < 4; ++i) {
         auto* item = new QRadioButton(QStringLiteral("%1 Player").arg(i + 1), m_ui->RadioGroup1);
         item->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(i + 1));
-        item->setGeometry(8 + (i / 2) * 96, 16 + (i % 2) * 18, 90, 17);
+        item->setGeometry(layout::kUser.rect<QRect>(item->objectName().toStdString()));
         m_ui->items[i] = item;
     }
 }
@@ -88,16 +88,17 @@ void TFrmUser::buildNameFields()
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(QStringLiteral("Player %1").arg(i + 1), this);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        label->move(31, 72 + 24 * i);
+        const layout::Control& place = layout::kUser[label->objectName().toStdString()];
+        label->move(place.left, place.top);
         label->adjustSize();
-        label->resize(label->width(), 14);
+        label->resize(label->width(), place.height);
         m_ui->labels[i] = label;
     }
 
     for (int i = 0; i < 4; ++i) {
         auto* edit = new QLineEdit(defaultName(i + 1), this);
         edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
-        edit->setGeometry(79, 72 + 24 * i, 121, 22);
+        edit->setGeometry(layout::kUser.rect<QRect>(edit->objectName().toStdString()));
         edit->setMaxLength(std::numeric_limits<int>::max());  // a name may be as long as a player likes
         edit->setEnabled(false);
         setGround(edit, kSilver);
@@ -108,13 +109,13 @@ void TFrmUser::buildNameFields()
 void TFrmUser::buildButtons()
 {
     Controls& ui = *m_ui;
-    ui.BtGo = addButton(QStringLiteral("BtGo"), QStringLiteral("Go"), QRect(40, 184, 75, 25),
+    ui.BtGo = addButton(QStringLiteral("BtGo"), QStringLiteral("Go"), layout::kUser.rect<QRect>("BtGo"),
                         assets::glyphPair(QStringLiteral("glyph_right")));
     ui.BtGo->setLayoutDirection(Qt::RightToLeft);  // the glyph right of the caption
     ui.BtGo->setEnabled(false);
     setDefaultButton(ui.BtGo);
 
-    ui.BTClose = addButton(QStringLiteral("BTClose"), QStringLiteral("Back"), QRect(120, 184, 75, 25),
+    ui.BTClose = addButton(QStringLiteral("BTClose"), QStringLiteral("Back"), layout::kUser.rect<QRect>("BTClose"),
                            assets::glyphPair(QStringLiteral("glyph_left")));
 }
 

@@ -8,12 +8,13 @@
 #include "platform/Fonts.h"
 #include "platform/GroupBox.h"
 #include "platform/Guard.h"
+#include "platform/KeyPress.h"
 #include "rules/Numbers.h"
 #include "rules/Odds.h"
+#include "screens/Layout.h"
 #include "screens/Urun.h"
 
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,7 +28,6 @@ namespace screens {
 namespace {
 
 constexpr int kBoxes = rules::kPlayers;
-constexpr int kLabelHeight = 14;
 const QColor kSilver(192, 192, 192);
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
@@ -41,15 +41,15 @@ QString number(std::int32_t value)
 void setCaption(QLabel* label, const QString& text)
 {
     label->setText(text);
-    label->resize(label->sizeHint().width(), kLabelHeight);
+    label->resize(label->sizeHint().width(), label->height());
 }
 
-QLabel* makeLabel(QWidget* parent, const QString& name, int left, int top, const QString& text)
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
-    label->move(left, top);
+    label->setGeometry(layout::kBet.rect<QRect>(name.toStdString()));  // as wide as its caption, next
     setCaption(label, text);
     return label;
 }
@@ -91,48 +91,22 @@ void uncheck(QRadioButton* button)
     button->setAutoExclusive(true);
 }
 
-// Edit1KeyPress for the four stake fields: typed letters never reach the field. Shortcuts (Ctrl, Meta)
-// pass, so pasting works and pasted text is not filtered.
-class StakeKeyFilter : public QObject {
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-            return false;
-        const QString typed = key->text();
-        QString kept;
-        for (QChar c : typed) {
-            TFrmBet::Edit1KeyPress(c);
-            if (c != QLatin1Char('\n'))
-                kept += c;
-        }
-        if (kept == typed)
-            return false;
-        if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && !kept.isEmpty())
-            edit->insert(kept);
-        return true;
-    }
-};
-
-// Per box: its place, caption, and the numbers of its irregularly named labels.
-struct BoxLayout {
-    int left, top;
+// Per box: its caption before the players are named, and its money label's before the money shows.
+struct BoxCaptions {
     const char* caption;
-    int betLabel, availableLabel, firstRatio, firstPrefix;
-    const char* moneyName;
     const char* moneyPlaceholder;
 };
-constexpr std::array<BoxLayout, kBoxes> kBoxLayouts = {{
-    {25, 8, "BoxBet1", 1, 2, 9, 29, "Lamoney1", "Lamoney1"},
-    {217, 8, "GroupBox1", 3, 4, 14, 34, "LaMoney2", "Label29"},
-    {25, 144, "GroupBox1", 5, 6, 19, 44, "LaMoney3", "Label29"},
-    {217, 144, "GroupBox1", 7, 8, 24, 39, "Lamoney4", "Label29"},
+constexpr std::array<BoxCaptions, kBoxes> kBoxCaptions = {{
+    {"BoxBet1", "Lamoney1"},
+    {"GroupBox1", "Label29"},
+    {"GroupBox1", "Label29"},
+    {"GroupBox1", "Label29"},
 }};
+
+QRect placeOf(const QWidget* control)
+{
+    return layout::kBet.rect<QRect>(control->objectName().toStdString());
+}
 
 std::size_t boxIndex(int box)
 {
@@ -169,12 +143,12 @@ TFrmBet::TFrmBet(Session& session) : m_session(session), m_ui(std::make_unique<C
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Gallopix"));
     setWindowIcon(assets::programIcon());
-    setFixedSize(427, 321);
+    setFixedSize(layout::kBet.width, layout::kBet.height);
     setFont(platform::screenFont(11));
     setGroundColour(kSilver);
 
     buildButtons();
-    m_ui->keyFilter = new StakeKeyFilter(this);
+    m_ui->keyFilter = new platform::KeyPressFilter(&TFrmBet::Edit1KeyPress, this);
     for (int b = 1; b <= kBoxes; ++b)
         buildBox(b);
     connectSignals();
@@ -186,23 +160,22 @@ TFrmBet::~TFrmBet() = default;
 void TFrmBet::buildButtons()
 {
     Controls& ui = *m_ui;
-    ui.BtGo = addButton(QStringLiteral("BtGo"), QStringLiteral("Go"), QRect(136, 280, 75, 25),
+    ui.BtGo = addButton(QStringLiteral("BtGo"), QStringLiteral("Go"), layout::kBet.rect<QRect>("BtGo"),
                         assets::glyphPair(QStringLiteral("glyph_right")));
     ui.BtGo->setLayoutDirection(Qt::RightToLeft);  // the arrow stands right of the caption
     setDefaultButton(ui.BtGo);
 
-    ui.BTClose = addButton(QStringLiteral("BTClose"), QStringLiteral("Back"), QRect(216, 280, 75, 25),
+    ui.BTClose = addButton(QStringLiteral("BTClose"), QStringLiteral("Back"), layout::kBet.rect<QRect>("BTClose"),
                            assets::glyphPair(QStringLiteral("glyph_left")));
 }
 
 void TFrmBet::buildBox(int b)
 {
     const auto i = boxIndex(b);
-    const BoxLayout& layout = kBoxLayouts[i];
     auto* box = new platform::GroupBox(this);
     box->setObjectName(QStringLiteral("BoxBet%1").arg(b));
-    box->setGeometry(layout.left, layout.top, 185, 130);
-    m_names[i] = QString::fromLatin1(layout.caption);
+    box->setGeometry(placeOf(box));
+    m_names[i] = QString::fromLatin1(kBoxCaptions[i].caption);
     box->setTitle(m_names[i]);
     drawAsEnabled(box);
     m_ui->BoxBet[i] = box;
@@ -212,7 +185,7 @@ void TFrmBet::buildBox(int b)
 
     auto* stake = new QLineEdit(QStringLiteral("0"), box);
     stake->setObjectName(QStringLiteral("Edit%1").arg(b));
-    stake->setGeometry(33, 101, 48, 22);
+    stake->setGeometry(placeOf(stake));
     stake->installEventFilter(m_ui->keyFilter);
     m_ui->Edit[i] = stake;
 }
@@ -221,19 +194,17 @@ void TFrmBet::buildBoxLabels(int b)
 {
     Controls& ui = *m_ui;
     const auto i = boxIndex(b);
-    const BoxLayout& layout = kBoxLayouts[i];
+    const layout::BetBox& numbers = layout::kBetBoxes[i];
     QGroupBox* box = ui.BoxBet[i];
-    ui.betLabel[i] = makeLabel(box, QStringLiteral("Label%1").arg(layout.betLabel), 8, 104, QStringLiteral("Bet :"));
-    ui.availableLabel[i] =
-        makeLabel(box, QStringLiteral("Label%1").arg(layout.availableLabel), 88, 104, QStringLiteral("Available :"));
+    const auto label = [](int number) { return QStringLiteral("Label%1").arg(number); };
+    ui.betLabel[i] = makeLabel(box, label(numbers.betLabel), QStringLiteral("Bet :"));
+    ui.availableLabel[i] = makeLabel(box, label(numbers.availableLabel), QStringLiteral("Available :"));
     for (int h = 1; h <= rules::kHorses; ++h)
-        ui.ratioLabel[rowIndex(b, h)] = makeLabel(box, QStringLiteral("Label%1").arg(layout.firstRatio + h - 1), 120,
-                                                  16 * h, QStringLiteral("Label9"));
+        ui.ratioLabel[rowIndex(b, h)] = makeLabel(box, label(numbers.firstRatio + h - 1), QStringLiteral("Label9"));
     ui.moneyLabel[i] =
-        makeLabel(box, QString::fromLatin1(layout.moneyName), 144, 104, QString::fromLatin1(layout.moneyPlaceholder));
+        makeLabel(box, QString::fromLatin1(numbers.money), QString::fromLatin1(kBoxCaptions[i].moneyPlaceholder));
     for (int h = 1; h <= rules::kHorses; ++h)
-        ui.oddsPrefix[rowIndex(b, h)] = makeLabel(box, QStringLiteral("Label%1").arg(layout.firstPrefix + h - 1), 104,
-                                                  16 * h, QStringLiteral("1 - "));
+        ui.oddsPrefix[rowIndex(b, h)] = makeLabel(box, label(numbers.firstPrefix + h - 1), QStringLiteral("1 - "));
 }
 
 void TFrmBet::buildPicks(int b)
@@ -241,7 +212,7 @@ void TFrmBet::buildPicks(int b)
     for (int h = 1; h <= rules::kHorses; ++h) {
         auto* horse = new QRadioButton(QStringLiteral("Horse%1").arg(h), m_ui->BoxBet[boxIndex(b)]);
         horse->setObjectName(QStringLiteral("RadioButton%1").arg(rowIndex(b, h) + 1));
-        horse->setGeometry(24, 16 * h - 1, 65, 17);
+        horse->setGeometry(placeOf(horse));
         m_ui->RadioButton[rowIndex(b, h)] = horse;
     }
 }

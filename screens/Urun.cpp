@@ -10,10 +10,11 @@
 #include "platform/Sound.h"
 #include "rules/Odds.h"
 #include "rules/Race.h"
+#include "screens/Layout.h"
+#include "screens/RaceTrack.h"
 
-#include <QAccessibleWidget>
+#include <QAccessible>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 
 #include <algorithm>
@@ -23,151 +24,9 @@ namespace screens {
 
 namespace {
 
-const QColor kMaroon(128, 0, 0);
 const QColor kLime(0, 255, 0);
-const QColor kBlack(0, 0, 0);
 
 constexpr int kTimerInterval = 800;  // milliseconds between two ticks of a running race
-
-// A horse far past the track is parked here on screen (its position runs on): Qt's geometry must
-// stay well inside the int range, and the track clips it from sight anyway.
-constexpr std::int32_t kFarestShownLeft = 1 << 20;
-
-// Panel1: the maroon track with a raised outer bevel. Its children are clipped to it, so a horse
-// that runs on past the post disappears at the right edge.
-class TrackPanel : public QWidget {
-public:
-    explicit TrackPanel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const QRect r = rect();
-        p.fillRect(r, kMaroon);
-        p.setPen(palette().color(QPalette::Light));
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(palette().color(QPalette::Dark));
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-    }
-};
-
-// A lowered bevel line along the top (lane lines) or the left edge (the start line): a shadow line
-// with a highlight line just below it, or just right of it.
-class BevelLine : public QWidget {
-public:
-    enum class Edge { Top, Left };
-    BevelLine(Edge edge, QWidget* parent) : QWidget(parent), m_edge(edge)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override
-    {
-        // Only the two lines belong to the bevel: horses passing through the rest of its box
-        // repaint the track, not the bevel.
-        setMask(m_edge == Edge::Top ? QRegion(0, 0, width(), 2) : QRegion(0, 0, 2, height()));
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const QColor shadow = palette().color(QPalette::Dark);
-        const QColor highlight = palette().color(QPalette::Light);
-        if (m_edge == Edge::Top) {
-            p.fillRect(0, 0, width(), 1, shadow);
-            p.fillRect(0, 1, width(), 1, highlight);
-        } else {
-            p.fillRect(0, 0, 1, height(), shadow);
-            p.fillRect(1, 0, 1, height(), highlight);
-        }
-    }
-
-private:
-    Edge m_edge;
-};
-
-// Image1..Image5: the horse picture stretched to the control. Its position is the horse's position
-// in the race, a 32-bit value kept exactly even when the horse has left the track far behind.
-class HorseImage : public QWidget {
-public:
-    HorseImage(int number, const QPixmap& picture, const QRect& geometry, QWidget* parent)
-        : QWidget(parent), m_number(number)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);  // the picture covers the whole control
-        setGeometry(geometry);
-        m_left = geometry.x();
-        m_picture = picture.scaled(geometry.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-
-    int number() const { return m_number; }
-    std::int32_t left() const { return m_left; }
-    void setLeft(std::int32_t left)
-    {
-        m_left = left;
-        move(std::clamp(left, -kFarestShownLeft, kFarestShownLeft), y());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.drawPixmap(0, 0, m_picture);
-    }
-
-private:
-    int m_number;  // 1..5
-    QPixmap m_picture;
-    std::int32_t m_left = 0;
-};
-
-// What a screen reader reads for a horse on the track: a picture named "Horse 1" .. "Horse 5", described
-// by how far it still has to run to the post. Both are read from the horse when asked; a race tick sends
-// no event for them (a reader speaks changes only of the focused control): the race is heard through
-// the progress the tick says aloud.
-class HorseAccessible : public QAccessibleWidget {
-public:
-    explicit HorseAccessible(HorseImage* horse) : QAccessibleWidget(horse, QAccessible::Graphic) {}
-
-    QString text(QAccessible::Text kind) const override
-    {
-        const auto* horse = static_cast<const HorseImage*>(widget());
-        if (kind == QAccessible::Name)
-            return QStringLiteral("Horse %1").arg(horse->number());
-        if (kind == QAccessible::Description) {
-            const std::int64_t rightEdge =
-                std::int64_t{horse->left()} + rules::kHorseWidths[static_cast<std::size_t>(horse->number() - 1)];
-            const std::int64_t toGo = rules::kFinishLine - rightEdge;
-            if (toGo > 0)
-                return QStringLiteral("%1 to the post").arg(toGo);
-            return toGo == 0 ? QStringLiteral("at the post") : QStringLiteral("past the post");
-        }
-        return QAccessibleWidget::text(kind);
-    }
-};
-
-QAccessibleInterface* horseAccessible(const QString&, QObject* object)
-{
-    if (auto* horse = dynamic_cast<HorseImage*>(object))
-        return new HorseAccessible(horse);
-    return nullptr;
-}
-
-// Shape1: the finish post, a solid black bar; made after the horses, so they run under it.
-class FinishPost : public QWidget {
-public:
-    explicit FinishPost(QWidget* parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kBlack); }
-};
 
 rules::PerHorse startPositions()
 {
@@ -200,7 +59,7 @@ TFrmRun::TFrmRun(Session& session)
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Gallopix"));
     setWindowIcon(assets::programIcon());
-    setFixedSize(427, 321);
+    setFixedSize(layout::kRun.width, layout::kRun.height);
     setFont(platform::screenFont(11));
     setGroundColour(buttonFace());
 
@@ -218,10 +77,10 @@ void TFrmRun::buildTrack()
 {
     auto* panel = new TrackPanel(this);
     panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setGeometry(8, 8, 411, 273);
+    panel->setGeometry(layout::kRun.rect<QRect>("Panel1"));
     panel->setFont(platform::screenFont(11));
     QPalette track = panel->palette();
-    track.setColor(QPalette::Window, kMaroon);
+    track.setColor(QPalette::Window, kTrackGround);
     track.setColor(QPalette::WindowText, kLime);
     panel->setPalette(track);
     m_ui->Panel1 = panel;
@@ -232,22 +91,18 @@ void TFrmRun::buildTrack()
 void TFrmRun::buildLanes(QWidget* track)
 {
     // The lane lines, in the layout's order, then the start line.
-    const int laneLines[] = {64, 154, 109, 199, 18, 246};
-    for (int i = 0; i < 6; ++i) {
-        auto* line = new BevelLine(BevelLine::Edge::Top, track);
-        line->setObjectName(QStringLiteral("Bevel%1").arg(i + 1));
-        line->setGeometry(3, laneLines[i], 381, 9);
+    for (int i = 1; i <= 7; ++i) {
+        auto* line = new BevelLine(i < 7 ? BevelLine::Edge::Top : BevelLine::Edge::Left, track);
+        line->setObjectName(QStringLiteral("Bevel%1").arg(i));
+        line->setGeometry(layout::kRun.rect<QRect>(line->objectName().toStdString()));
     }
-    auto* startLine = new BevelLine(BevelLine::Edge::Left, track);
-    startLine->setObjectName(QStringLiteral("Bevel7"));
-    startLine->setGeometry(3, 18, 14, 230);
 
-    const int labelTops[] = {33, 81, 129, 169, 217};
-    for (int h = 0; h < rules::kHorses; ++h) {
-        auto* label = new QLabel(QStringLiteral("Horse %1").arg(h + 1), track);
-        label->setObjectName(QStringLiteral("Label%1").arg(h + 1));
+    for (int h = 1; h <= rules::kHorses; ++h) {
+        auto* label = new QLabel(QStringLiteral("Horse %1").arg(h), track);
+        label->setObjectName(QStringLiteral("Label%1").arg(h));
         label->setFont(platform::screenFont(13, true));
-        label->move(164, labelTops[h]);
+        const layout::Control& place = layout::kRun[label->objectName().toStdString()];
+        label->move(place.left, place.top);
         label->adjustSize();
     }
 }
@@ -255,31 +110,31 @@ void TFrmRun::buildLanes(QWidget* track)
 void TFrmRun::buildHorses(QWidget* track)
 {
     const QPixmap horse = assets::picture(QStringLiteral("horse_track"));
-    const int imageTops[] = {25, 71, 116, 160, 207};
-    for (int h = 0; h < rules::kHorses; ++h) {
-        const QRect place(rules::kStartPosition, imageTops[h], rules::kHorseWidths[static_cast<std::size_t>(h)], 33);
-        auto* image = new HorseImage(h + 1, horse, place, track);
-        image->setObjectName(QStringLiteral("Image%1").arg(h + 1));
-        m_ui->images[static_cast<std::size_t>(h)] = image;
+    for (int h = 1; h <= rules::kHorses; ++h) {
+        const QString name = QStringLiteral("Image%1").arg(h);
+        auto* image = new HorseImage(h, horse, layout::kRun.rect<QRect>(name.toStdString()), track);
+        image->setObjectName(name);
+        m_ui->images[static_cast<std::size_t>(h - 1)] = image;
     }
 
     auto* post = new FinishPost(track);
     post->setObjectName(QStringLiteral("Shape1"));
-    post->setGeometry(rules::kFinishLine, 2, 9, 271);
+    post->setGeometry(layout::kRun.rect<QRect>("Shape1"));
 }
 
 void TFrmRun::buildButtons()
 {
     Controls& ui = *m_ui;
-    const auto button = [this](const QString& name, const QString& caption, const QString& glyph, const QRect& place) {
-        QPushButton* made = addButton(name, caption, place, assets::glyphPair(glyph));
+    const auto button = [this](const char* name, const QString& caption, const QString& glyph) {
+        QPushButton* made =
+            addButton(QString::fromLatin1(name), caption, layout::kRun.rect<QRect>(name), assets::glyphPair(glyph));
         made->setFont(platform::screenFont(11));
         return made;
     };
-    ui.BTRun = button(QStringLiteral("BTRun"), QStringLiteral("&Go"), QStringLiteral("glyph_right"), QRect(176, 284, 75, 25));
-    ui.Btpush = button(QStringLiteral("Btpush"), QStringLiteral("&Pause"), QStringLiteral("glyph_stop"), QRect(176, 284, 75, 25));
+    ui.BTRun = button("BTRun", QStringLiteral("&Go"), QStringLiteral("glyph_right"));
+    ui.Btpush = button("Btpush", QStringLiteral("&Pause"), QStringLiteral("glyph_stop"));
     ui.Btpush->hide();
-    ui.BTClose = button(QStringLiteral("BTClose"), QStringLiteral("&Back"), QStringLiteral("glyph_left"), QRect(176, 285, 75, 25));
+    ui.BTClose = button("BTClose", QStringLiteral("&Back"), QStringLiteral("glyph_left"));
     setTabOrder(ui.Btpush, ui.BTRun);
     setTabOrder(ui.BTRun, ui.BTClose);
     setDefaultButton(ui.BTRun);

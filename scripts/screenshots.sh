@@ -4,7 +4,8 @@
 #   bash scripts/screenshots.sh [--build DIR] [--out DIR]
 #
 # --build DIR  a build folder already configured, used as it is (for one made on another release or in a
-#              root of its own): no set-up and no configuring, only its gallopix and cues brought up to date.
+#              root of its own): no set-up and no configuring, only its gallopix, layout printer and cues
+#              brought up to date.
 #              Without it: the tools installed, and build/ (or $GALLOPIX_BUILD) configured and built.
 # --out DIR    where the pictures go (docs/screenshots unless given).
 set -euo pipefail
@@ -31,15 +32,15 @@ else
   build="${GALLOPIX_BUILD:-$top/build}"  # the build folder, build/ unless given
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target gallopix cues -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build "$build" --target gallopix layout cues -j "$(nproc 2>/dev/null || echo 2)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-python3 "$top/tests/e2e/real_window.py" --program "$build/gallopix" --cues "$build/cues" \
-  --shots "$work/steps" --windows "$work/windows"
+python3 "$top/tests/e2e/real_window.py" --program "$build/gallopix" --layout "$build/tools/layout/layout" \
+  --cues "$build/cues" --shots "$work/steps" --windows "$work/windows"
 # The betting screen with one player and with four.
-python3 "$top/tests/e2e/absent_boxes.py" --program "$build/gallopix" --cues "$build/cues" \
-  --shots "$work/absent-steps" --windows "$work/windows"
+python3 "$top/tests/e2e/absent_boxes.py" --program "$build/gallopix" --layout "$build/tools/layout/layout" \
+  --cues "$build/cues" --shots "$work/absent-steps" --windows "$work/windows"
 
 mkdir -p "$out"
 # The full-screen menu at half size; the other screens as they are.

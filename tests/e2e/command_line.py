@@ -19,8 +19,6 @@ import time
 from harness import (SCREEN_H, SIZES, Failure, Player, area, arguments, differing, missing_status,
                      missing_tools, play_session)
 
-# Where each box's five ratios stand on the betting screen, with room to spare on the right and below.
-RATIO_COLUMNS = [(x, y, 40, 80) for x, y, _, _ in (area("betting", f"Label{9 + 5 * b}") for b in range(4))]
 REST = (3, SCREEN_H - 3)  # where no window of the program takes notice of the pointer: no hover, no hint
 
 
@@ -75,6 +73,11 @@ def masked(path, rectangles):
     return out
 
 
+def ratio_columns():
+    """Where each box's five ratios stand on the betting screen, with room to spare on the right and below."""
+    return [(x, y, 40, 80) for x, y, _, _ in (area("betting", f"Label{9 + 5 * b}") for b in range(4))]
+
+
 def compare_runs(plain, other, option):
     failures = []
     names = sorted(name for name in os.listdir(plain) if name.endswith(".png") and not name.endswith("-masked.png"))
@@ -86,7 +89,7 @@ def compare_runs(plain, other, option):
             failures.append(f"{option}: no picture of the {name[:-4]}")
             continue
         if name == "betting.png":
-            a, b = masked(a, RATIO_COLUMNS), masked(b, RATIO_COLUMNS)
+            a, b = masked(a, ratio_columns()), masked(b, ratio_columns())
         try:
             count = differing(a, b)
         except Failure as failure:

@@ -29,7 +29,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from harness import SIZES, Failure, Player, play_session  # noqa: E402
+from harness import SIZES, Failure, Player, play_session, read_layout  # noqa: E402
+from real_window import WholeGame  # noqa: E402
 
 PACKAGE = "gallopix"
 LAUNCHER = "/usr/games/gallopix"
@@ -158,8 +159,9 @@ class FromDesktop(Installed):
         self.expect_end("after Close")
 
 
-class FromTerminal(Installed):
-    """A whole game from an empty folder: the race's box must be the win message, not an error box."""
+class FromTerminal(Installed, WholeGame):
+    """The real-window test's whole game from an empty folder: the race's box must be the win message, not an
+    error box."""
 
     def await_box(self, known, timeout):
         wid, geometry = super().await_box(known, timeout)
@@ -261,6 +263,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cpack", required=True)
     parser.add_argument("--build", required=True, help="the build folder, with CPackConfig.cmake")
+    parser.add_argument("--layout", required=True, help="the build's printer of where each screen's controls stand")
     parser.add_argument("--shots", required=True, help="folder for the pictures of each step")
     args = parser.parse_args()
 
@@ -281,6 +284,7 @@ def main():
     os.makedirs(args.shots)
     work = tempfile.mkdtemp(prefix="gallopix-package-")
     try:
+        read_layout(os.path.abspath(args.layout))  # the package's program is built from these same tables
         deb = build_package(args.cpack, args.build, work)
         check_package(deb, work)
         install_and_play(deb, args.shots)
