@@ -33,20 +33,22 @@ cd "$top"
 
 # Each leg is called as a condition, where `set -e` does not act: its steps are chained with && instead.
 
-# build_and_test LEG: configures and builds build-test-LEG from nothing by the leg's presets
-# (CMakePresets.json), and runs its tests.
+# build_and_test LEG [TEST-JOBS]: configures and builds build-test-LEG from nothing by the leg's presets
+# (CMakePresets.json), and runs its tests, TEST-JOBS at a time (as many as the machine has cores).
 build_and_test() {
   rm -rf "$top/build-test-$1" &&
     echo "== $1: configure and build" &&
     cmake --preset "$1" >/dev/null &&
     cmake --build --preset "$1" -j "$jobs" &&
     echo "== $1: tests" &&
-    ctest --preset "$1" -j "$jobs"
+    ctest --preset "$1" -j "${2:-$jobs}"
 }
 
 leg_plain() { build_and_test plain; }
 leg_sanitize() { build_and_test sanitize; }
-leg_thread() { build_and_test thread; }
+# One sound test at a time: each plays and records in real time, and two at once under ThreadSanitizer leave
+# its recordings short of the processor time they need.
+leg_thread() { build_and_test thread 1; }
 leg_i686() {
   rm -rf "$top/build-test-i686" &&
     bash "$top/scripts/test-i686.sh"
