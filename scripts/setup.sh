@@ -31,6 +31,7 @@ tests=(
   libglib2.0-bin dconf-gsettings-backend      # gsettings, which tells programs that the screen reader runs
   dbus-x11                                    # dbus-launch: the bus a program starts where none runs
   pulseaudio pipewire pipewire-pulse wireplumber  # both sound servers desktops run, each a private instance
+  mmdebstrap                                  # fresh Debian 12 and 13 roots: the play set-up there, every test on 13
 )
 
 with_tests=false
