@@ -37,6 +37,11 @@ QString number(std::int32_t value)
     return QString::fromStdString(rules::intToStr(value));
 }
 
+QRect placeOf(const QWidget* control)
+{
+    return layout::kBet.rect<QRect>(control->objectName().toStdString());
+}
+
 // A label sizes itself to its caption; its top-left corner and height stay where the layout put them.
 void setCaption(QLabel* label, const QString& text)
 {
@@ -49,7 +54,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text)
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
-    label->setGeometry(layout::kBet.rect<QRect>(name.toStdString()));  // as wide as its caption, next
+    label->setGeometry(placeOf(label));  // setCaption makes it as wide as its caption
     setCaption(label, text);
     return label;
 }
@@ -102,11 +107,6 @@ constexpr std::array<BoxCaptions, kBoxes> kBoxCaptions = {{
     {"GroupBox1", "Label29"},
     {"GroupBox1", "Label29"},
 }};
-
-QRect placeOf(const QWidget* control)
-{
-    return layout::kBet.rect<QRect>(control->objectName().toStdString());
-}
 
 std::size_t boxIndex(int box)
 {
