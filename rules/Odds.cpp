@@ -57,13 +57,13 @@ std::int32_t TextToBet(std::string_view text)
     }
 }
 
-const char* StakeCheck::suffix() const
+const char* StakeCheck::message() const
 {
     switch (refusal) {
     case StakeRefusal::AboveMoney:
-        return kMoreMoneySuffix;
+        return kMoreMoneyMessage;
     case StakeRefusal::Negative:
-        return kNegativeStakeSuffix;
+        return kNegativeStakeMessage;
     case StakeRefusal::None:
         break;
     }

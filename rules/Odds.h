@@ -3,6 +3,7 @@
 
 #include "rules/Clock.h"
 #include "rules/GameState.h"
+#include "rules/Texts.h"
 
 #include <array>
 #include <string>
@@ -11,8 +12,9 @@
 namespace rules {
 
 inline constexpr std::int32_t kStartingMoney = 50;
-inline constexpr char kMoreMoneySuffix[] = "   More Money to use";
-inline constexpr char kNegativeStakeSuffix[] = "   Stake cannot be negative";
+// A refused stake's message; %1 is the player's name, which the English text puts first.
+inline constexpr char kMoreMoneyMessage[] = GALLOPIX_TRANSLATE_NOOP("rules", "%1   More Money to use");
+inline constexpr char kNegativeStakeMessage[] = GALLOPIX_TRANSLATE_NOOP("rules", "%1   Stake cannot be negative");
 
 // Re-seeds from the clock, then Ratio1..Ratio5 := a draw below 100, plus 1, horse 1 first.
 void DrawOdds(GameState& state, const Clock& clock);
@@ -32,7 +34,7 @@ enum class StakeRefusal { None, AboveMoney, Negative };
 struct StakeCheck {
     int player = 0;                         // 0 when every stake passes, else the first refused player
     StakeRefusal refusal = StakeRefusal::None;
-    const char* suffix() const;             // the text that follows the player's name in the message
+    const char* message() const;            // the message, %1 standing for the player's name
 };
 
 // Checks player 1 first; stops at the first stake below 0 or above that player's money.

@@ -50,7 +50,9 @@ Tick raceTick(GameState& state, const PerHorse& positions, const Clock& clock)
 
 std::string winMessage(int horse)
 {
-    return "   Horse" + std::to_string(horse) + " WIN   ";
+    std::string text = kWinMessage;
+    text.replace(text.find("%1"), 2, std::to_string(horse));
+    return text;
 }
 
 }  // namespace rules

@@ -3,6 +3,7 @@
 
 #include "rules/Clock.h"
 #include "rules/GameState.h"
+#include "rules/Texts.h"
 
 #include <string>
 
@@ -35,6 +36,8 @@ struct Tick {
 // right edges. The handicaps are the state's; the state's generator advances.
 Tick raceTick(GameState& state, const PerHorse& positions, const Clock& clock);
 
+// The race's winner; %1 is the horse's number.
+inline constexpr char kWinMessage[] = GALLOPIX_TRANSLATE_NOOP("rules", "   Horse%1 WIN   ");
 // "   HorseN WIN   ".
 std::string winMessage(int horse);
 

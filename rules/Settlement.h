@@ -3,12 +3,14 @@
 
 #include "rules/Clock.h"
 #include "rules/GameState.h"
+#include "rules/Texts.h"
 
 namespace rules {
 
 inline constexpr std::int32_t kGameWinThreshold = 100000;
-inline constexpr char kGameWinSuffix[] = " WIN!!!  Try Again OR Close";
-inline constexpr char kOutOfMoneySuffix[] = "!  You loss Money Close To Try Again";
+// The betting screen's messages about a player; %1 is the player's name, which the English text puts first.
+inline constexpr char kGameWinMessage[] = GALLOPIX_TRANSLATE_NOOP("rules", "%1 WIN!!!  Try Again OR Close");
+inline constexpr char kOutOfMoneyMessage[] = GALLOPIX_TRANSLATE_NOOP("rules", "%1!  You loss Money Close To Try Again");
 
 struct Settlement {
     int gameWinner = 0;  // the player announced as the game's winner, 0 when none

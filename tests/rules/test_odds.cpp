@@ -104,8 +104,8 @@ TEST(Odds, CheckStakesRefusesTheFirstFailingPlayer)
     }
     rules::StakeCheck above{1, StakeRefusal::AboveMoney};
     rules::StakeCheck negative{1, StakeRefusal::Negative};
-    EXPECT_STREQ(above.suffix(), "   More Money to use");
-    EXPECT_STREQ(negative.suffix(), "   Stake cannot be negative");
+    EXPECT_STREQ(above.message(), "%1   More Money to use");
+    EXPECT_STREQ(negative.message(), "%1   Stake cannot be negative");
 }
 
 }  // namespace
