@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,7 +89,7 @@ public:
         label->setText(wrapAtBlanks(text, halfScreenWidth(),
                                     [&metrics](const QString& line) { return metrics.horizontalAdvance(line); }));
 
-        auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+        auto* ok = new QPushButton(QCoreApplication::translate("Dialogs", "OK"), &box);
         ok->setDefault(true);
         QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
 

@@ -59,7 +59,7 @@ void reportEscapedError(std::exception_ptr error) noexcept
             return;
         }
     } catch (...) {
-        text = QStringLiteral("Unknown error");
+        text = QCoreApplication::translate("Guard", "Unknown error");
     }
     showErrorBox(text);
 }

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Guard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +29,9 @@ constexpr int kMaxSampleRate = 768000;
 
 [[noreturn]] void fail(const QString& fileName, const QString& why)
 {
-    const QString reason = why.trimmed().isEmpty() ? QStringLiteral("Unknown error code") : why;
-    throw EMCIDeviceError(QStringLiteral("Cannot open the sound \"%1\": %2").arg(fileName, reason).toStdString());
+    const QString reason = why.trimmed().isEmpty() ? QCoreApplication::translate("Sound", "Unknown error code") : why;
+    throw EMCIDeviceError(
+        QCoreApplication::translate("Sound", "Cannot open the sound \"%1\": %2").arg(fileName, reason).toStdString());
 }
 
 QString libraryError(SNDFILE* file)
@@ -93,24 +95,24 @@ DecodedSound decodeWav(const QString& fileName)
     const QString path = QDir::current().absoluteFilePath(fileName);
     const QFileInfo info(path);
     if (info.isDir())
-        fail(fileName, QStringLiteral("it is a folder, not a sound file."));
+        fail(fileName, QCoreApplication::translate("Sound", "it is a folder, not a sound file."));
     // A pipe or a device would make the open wait for a writer or read for ever.
     if (info.exists() && !info.isFile())
-        fail(fileName, QStringLiteral("it is not a plain file (a pipe or a device), not a sound file."));
+        fail(fileName, QCoreApplication::translate("Sound", "it is not a plain file (a pipe or a device), not a sound file."));
 
     SF_INFO format{};
     std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(QFile::encodeName(path).constData(), SFM_READ, &format));
     if (!file)
         fail(fileName, libraryError(nullptr));
     if (!isWav(format.format))
-        fail(fileName, QStringLiteral("it is not a WAV sound file."));
+        fail(fileName, QCoreApplication::translate("Sound", "it is not a WAV sound file."));
     if (format.channels < 1 || format.channels > kMaxChannels || format.samplerate < 1 ||
         format.samplerate > kMaxSampleRate || format.frames < 0)
-        fail(fileName, QStringLiteral("its sound format is not supported."));
+        fail(fileName, QCoreApplication::translate("Sound", "its sound format is not supported."));
     if (dataCutShort(file.get()))
-        fail(fileName, QStringLiteral("the file is cut short: it holds less sound than its header says."));
+        fail(fileName, QCoreApplication::translate("Sound", "the file is cut short: it holds less sound than its header says."));
     if (format.frames > kMaxSamples / format.channels)
-        fail(fileName, QStringLiteral("the sound is too long."));
+        fail(fileName, QCoreApplication::translate("Sound", "the sound is too long."));
 
     DecodedSound sound;
     sound.channels = format.channels;
@@ -119,7 +121,7 @@ DecodedSound decodeWav(const QString& fileName)
     const sf_count_t read = readAll(file.get(), sound.samples, format.channels);
     if (read != format.frames) {
         const QString why = libraryError(file.get());
-        fail(fileName, why.isEmpty() ? QStringLiteral("the file is cut short: %1 of %2 frames.").arg(read).arg(format.frames)
+        fail(fileName, why.isEmpty() ? QCoreApplication::translate("Sound", "the file is cut short: %1 of %2 frames.").arg(read).arg(format.frames)
                                      : why);
     }
     return sound;
@@ -178,7 +180,9 @@ void reportSoundLost(const char* why)
     if (g_silent)
         return;
     g_silent = true;
-    std::fprintf(stderr, "gallopix: no sound (%s); the game goes on silently\n", why);
+    const QString line = QCoreApplication::translate("Sound", "gallopix: no sound (%1); the game goes on silently")
+                             .arg(QString::fromLocal8Bit(why));
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
 void reportSoundBack()

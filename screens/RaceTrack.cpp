@@ -4,6 +4,7 @@
 #include "rules/Race.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QRegion>
 
@@ -25,14 +26,15 @@ public:
     {
         const auto* horse = static_cast<const HorseImage*>(widget());
         if (kind == QAccessible::Name)
-            return QStringLiteral("Horse %1").arg(horse->number());
+            return QCoreApplication::translate("RaceTrack", "Horse %1").arg(horse->number());
         if (kind == QAccessible::Description) {
             const std::int64_t rightEdge =
                 std::int64_t{horse->left()} + rules::kHorseWidths[static_cast<std::size_t>(horse->number() - 1)];
             const std::int64_t toGo = rules::kFinishLine - rightEdge;
             if (toGo > 0)
-                return QStringLiteral("%1 to the post").arg(toGo);
-            return toGo == 0 ? QStringLiteral("at the post") : QStringLiteral("past the post");
+                return QCoreApplication::translate("RaceTrack", "%1 to the post").arg(toGo);
+            return toGo == 0 ? QCoreApplication::translate("RaceTrack", "at the post")
+                             : QCoreApplication::translate("RaceTrack", "past the post");
         }
         return QAccessibleWidget::text(kind);
     }

@@ -28,7 +28,7 @@ struct TFrmIntro::Controls {
 TFrmIntro::TFrmIntro(Session& session) : m_session(session), m_ui(std::make_unique<Controls>())
 {
     setObjectName(QStringLiteral("FrmIntro"));
-    setWindowTitle(QStringLiteral("Thank"));
+    setWindowTitle(tr("Thank"));
     // A dialog frame: title bar with the caption and a close box, no minimise or maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -51,17 +51,17 @@ TFrmIntro::~TFrmIntro() = default;
 
 void TFrmIntro::buildButtons()
 {
-    m_ui->Button1 = new QPushButton(QStringLiteral("Go"), this);
+    m_ui->Button1 = new QPushButton(tr("Go"), this);
     m_ui->Button1->setObjectName(QStringLiteral("Button1"));
     m_ui->Button1->setGeometry(layout::kIntro.rect<QRect>("Button1"));
-    m_ui->Button2 = new QPushButton(QStringLiteral("&Close"), this);
+    m_ui->Button2 = new QPushButton(tr("&Close"), this);
     m_ui->Button2->setObjectName(QStringLiteral("Button2"));
     m_ui->Button2->setGeometry(layout::kIntro.rect<QRect>("Button2"));
 }
 
 void TFrmIntro::buildLabels()
 {
-    auto* thanks = new QLabel(QStringLiteral("THANK YOU !!!"), this);
+    auto* thanks = new QLabel(tr("THANK YOU !!!"), this);
     thanks->setObjectName(QStringLiteral("Label1"));
     thanks->setFont(platform::screenFont(13, true));
     QPalette blue = thanks->palette();
@@ -107,8 +107,8 @@ void TFrmIntro::connectSignals()
 void TFrmIntro::nameForReaders()
 {
     new platform::ScreenReaderNames(this, [this] {
-        m_ui->SpeedButton1->setAccessibleName(QStringLiteral("Running horse"));
-        setAccessibleName(QStringLiteral("Gallopix, thank you"));
+        m_ui->SpeedButton1->setAccessibleName(tr("Running horse"));
+        setAccessibleName(tr("Gallopix, thank you"));
     });
 }
 

@@ -110,10 +110,10 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QIcon& icon, c
 
 QString helpText()
 {
-    return blanks(15) + QStringLiteral("Choice Horse. Ratio can help you to decide.") + blanks(38) +
-           QStringLiteral("Ratio 1-10 mean you bet 1 if you win you receipt 10") + blanks(28) +
-           QStringLiteral("How you win?") + blanks(85) +
-           QStringLiteral("You will WIN when your money more than 100000.");
+    return blanks(15) + TFrmMenu::tr("Choice Horse. Ratio can help you to decide.") + blanks(38) +
+           TFrmMenu::tr("Ratio 1-10 mean you bet 1 if you win you receipt 10") + blanks(28) +
+           TFrmMenu::tr("How you win?") + blanks(85) +
+           TFrmMenu::tr("You will WIN when your money more than 100000.");
 }
 
 // Laid out like the help text, with a run of blanks before each piece. Each piece and the blanks after it
@@ -123,10 +123,10 @@ QString creditsText()
 {
     constexpr int kCreditsLine = 440;
     const auto line = [](const QString& piece) { return piece + blanks(kCreditsLine - int(piece.size())); };
-    return line(blanks(15) + QStringLiteral("Gallopix, a horse race for one to four players, by Mr. Wendle.")) +
-           line(QStringLiteral("Saddled up in May 2024.")) +
-           line(QStringLiteral("Tips and race reports to mr.wendle@gallopix.example")) +
-           QStringLiteral("Good luck at the races, and have fun!");
+    return line(blanks(15) + TFrmMenu::tr("Gallopix, a horse race for one to four players, by Mr. Wendle.")) +
+           line(TFrmMenu::tr("Saddled up in May 2024.")) +
+           line(TFrmMenu::tr("Tips and race reports to mr.wendle@gallopix.example")) +
+           TFrmMenu::tr("Good luck at the races, and have fun!");
 }
 
 struct TFrmMenu::Controls {
@@ -165,11 +165,11 @@ void TFrmMenu::buildPanel()
     ui.Panel1->setGeometry(layout::kMenu.rect<QRect>("Panel1"));
 
     ui.BTGo = speedButton(ui.Panel1, "BTGo", QIcon(assets::transparentByBottomLeft(assets::picture(QStringLiteral("horse_blue")))),
-                          QSize(48, 42), QStringLiteral("Go! To Gallopix"));
+                          QSize(48, 42), tr("Go! To Gallopix"));
     ui.BtAbout = speedButton(ui.Panel1, "BtAbout", assets::glyphPair(QStringLiteral("glyph_man")), QSize(16, 16),
-                             QStringLiteral("Help,About"));
+                             tr("Help,About"));
     ui.BtClose = speedButton(ui.Panel1, "BtClose", assets::glyphPair(QStringLiteral("glyph_door")), QSize(16, 16),
-                             QStringLiteral("Exit"));
+                             tr("Exit"));
 }
 
 void TFrmMenu::connectSignals()
@@ -210,7 +210,7 @@ void TFrmMenu::nameForReaders()
         ui.BtClose->setAccessibleName(ui.BtClose->toolTip());
         ui.Image1->setAccessibleName(QStringLiteral("Gallopix"));
         // The menu takes no focus, so its name tells a listener where they are and which keys work it.
-        setAccessibleName(QStringLiteral("Gallopix main menu. Enter: play. F1: help. Control Q: exit."));
+        setAccessibleName(tr("Gallopix main menu. Enter: play. F1: help. Control Q: exit."));
     });
 }
 

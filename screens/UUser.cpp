@@ -37,7 +37,7 @@ void setGround(QLineEdit* edit, const QColor& colour)
 
 QString defaultName(int player)
 {
-    return QStringLiteral("NoName%1").arg(player);
+    return TFrmUser::tr("NoName%1").arg(player);
 }
 
 }  // namespace
@@ -72,11 +72,11 @@ TFrmUser::~TFrmUser() = default;
 
 void TFrmUser::buildCountGroup()
 {
-    m_ui->RadioGroup1 = new platform::GroupBox(QStringLiteral("Number Player"), this);
+    m_ui->RadioGroup1 = new platform::GroupBox(tr("Number Player"), this);
     m_ui->RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     m_ui->RadioGroup1->setGeometry(layout::kUser.rect<QRect>("RadioGroup1"));
     for (int i = 0; i < 4; ++i) {
-        auto* item = new QRadioButton(QStringLiteral("%1 Player").arg(i + 1), m_ui->RadioGroup1);
+        auto* item = new QRadioButton(tr("%1 Player").arg(i + 1), m_ui->RadioGroup1);
         item->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(i + 1));
         item->setGeometry(layout::kUser.rect<QRect>(item->objectName().toStdString()));
         m_ui->items[i] = item;
@@ -86,7 +86,7 @@ void TFrmUser::buildCountGroup()
 void TFrmUser::buildNameFields()
 {
     for (int i = 0; i < 4; ++i) {
-        auto* label = new QLabel(QStringLiteral("Player %1").arg(i + 1), this);
+        auto* label = new QLabel(tr("Player %1").arg(i + 1), this);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         const layout::Control& place = layout::kUser[label->objectName().toStdString()];
         label->move(place.left, place.top);
@@ -109,13 +109,13 @@ void TFrmUser::buildNameFields()
 void TFrmUser::buildButtons()
 {
     Controls& ui = *m_ui;
-    ui.BtGo = addButton(QStringLiteral("BtGo"), QStringLiteral("Go"), layout::kUser.rect<QRect>("BtGo"),
+    ui.BtGo = addButton(QStringLiteral("BtGo"), tr("Go"), layout::kUser.rect<QRect>("BtGo"),
                         assets::glyphPair(QStringLiteral("glyph_right")));
     ui.BtGo->setLayoutDirection(Qt::RightToLeft);  // the glyph right of the caption
     ui.BtGo->setEnabled(false);
     setDefaultButton(ui.BtGo);
 
-    ui.BTClose = addButton(QStringLiteral("BTClose"), QStringLiteral("Back"), layout::kUser.rect<QRect>("BTClose"),
+    ui.BTClose = addButton(QStringLiteral("BTClose"), tr("Back"), layout::kUser.rect<QRect>("BTClose"),
                            assets::glyphPair(QStringLiteral("glyph_left")));
 }
 
@@ -142,7 +142,7 @@ void TFrmUser::nameForReaders()
     new platform::ScreenReaderNames(this, [this] {
         for (int i = 0; i < 4; ++i)
             m_ui->edits[i]->setAccessibleName(m_ui->labels[i]->text());
-        setAccessibleName(QStringLiteral("Gallopix player set-up"));
+        setAccessibleName(tr("Gallopix player set-up"));
     });
 }
 

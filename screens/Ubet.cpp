@@ -9,6 +9,7 @@
 #include "platform/GroupBox.h"
 #include "platform/Guard.h"
 #include "platform/KeyPress.h"
+#include "platform/Translations.h"
 #include "rules/Numbers.h"
 #include "rules/Odds.h"
 #include "screens/Layout.h"
@@ -160,12 +161,12 @@ TFrmBet::~TFrmBet() = default;
 void TFrmBet::buildButtons()
 {
     Controls& ui = *m_ui;
-    ui.BtGo = addButton(QStringLiteral("BtGo"), QStringLiteral("Go"), layout::kBet.rect<QRect>("BtGo"),
+    ui.BtGo = addButton(QStringLiteral("BtGo"), tr("Go"), layout::kBet.rect<QRect>("BtGo"),
                         assets::glyphPair(QStringLiteral("glyph_right")));
     ui.BtGo->setLayoutDirection(Qt::RightToLeft);  // the arrow stands right of the caption
     setDefaultButton(ui.BtGo);
 
-    ui.BTClose = addButton(QStringLiteral("BTClose"), QStringLiteral("Back"), layout::kBet.rect<QRect>("BTClose"),
+    ui.BTClose = addButton(QStringLiteral("BTClose"), tr("Back"), layout::kBet.rect<QRect>("BTClose"),
                            assets::glyphPair(QStringLiteral("glyph_left")));
 }
 
@@ -197,8 +198,8 @@ void TFrmBet::buildBoxLabels(int b)
     const layout::BetBox& numbers = layout::kBetBoxes[i];
     QGroupBox* box = ui.BoxBet[i];
     const auto label = [](int number) { return QStringLiteral("Label%1").arg(number); };
-    ui.betLabel[i] = makeLabel(box, label(numbers.betLabel), QStringLiteral("Bet :"));
-    ui.availableLabel[i] = makeLabel(box, label(numbers.availableLabel), QStringLiteral("Available :"));
+    ui.betLabel[i] = makeLabel(box, label(numbers.betLabel), tr("Bet :"));
+    ui.availableLabel[i] = makeLabel(box, label(numbers.availableLabel), tr("Available :"));
     for (int h = 1; h <= rules::kHorses; ++h)
         ui.ratioLabel[rowIndex(b, h)] = makeLabel(box, label(numbers.firstRatio + h - 1), QStringLiteral("Label9"));
     ui.moneyLabel[i] =
@@ -210,7 +211,7 @@ void TFrmBet::buildBoxLabels(int b)
 void TFrmBet::buildPicks(int b)
 {
     for (int h = 1; h <= rules::kHorses; ++h) {
-        auto* horse = new QRadioButton(QStringLiteral("Horse%1").arg(h), m_ui->BoxBet[boxIndex(b)]);
+        auto* horse = new QRadioButton(tr("Horse%1").arg(h), m_ui->BoxBet[boxIndex(b)]);
         horse->setObjectName(QStringLiteral("RadioButton%1").arg(rowIndex(b, h) + 1));
         horse->setGeometry(placeOf(horse));
         m_ui->RadioButton[rowIndex(b, h)] = horse;
@@ -247,16 +248,16 @@ void TFrmBet::nameControls()
         ui.BoxBet[i]->setAccessibleName(name);
         for (std::size_t h = 0; h < horses; ++h)
             ui.RadioButton[i * horses + h]->setAccessibleName(
-                QStringLiteral("Horse%1, 1 - %2").arg(h + 1).arg(number(state.ratio[h])));
-        ui.Edit[i]->setAccessibleName(name + QStringLiteral("'s bet"));
-        ui.moneyLabel[i]->setAccessibleName(name + QStringLiteral("'s money, ") + number(state.money[i]));
+                tr("Horse%1, 1 - %2").arg(h + 1).arg(number(state.ratio[h])));
+        ui.Edit[i]->setAccessibleName(tr("%1's bet").arg(name));
+        ui.moneyLabel[i]->setAccessibleName(tr("%1's money, %2").arg(name, number(state.money[i])));
         // Whichever control of a box has the focus, the player's money is read with it.
-        const QString money = name + QStringLiteral(" has ") + number(state.money[i]);
+        const QString money = tr("%1 has %2").arg(name, number(state.money[i]));
         for (std::size_t h = 0; h < horses; ++h)
             ui.RadioButton[i * horses + h]->setAccessibleDescription(money);
         ui.Edit[i]->setAccessibleDescription(money);
     }
-    setAccessibleName(QStringLiteral("Gallopix betting"));
+    setAccessibleName(tr("Gallopix betting"));
 }
 
 void TFrmBet::ShowForPlayers(const QString& name1, const QString& name2, const QString& name3,
@@ -281,6 +282,11 @@ void TFrmBet::ShowForPlayers(const QString& name1, const QString& name2, const Q
 std::int32_t TFrmBet::TextToBet(const QString& text)
 {
     return rules::TextToBet(text.toStdString());
+}
+
+QString TFrmBet::aboutPlayer(const char* message, int player) const
+{
+    return platform::translatedRule(message).arg(playerName(player));
 }
 
 QString TFrmBet::playerName(int player) const
@@ -332,7 +338,7 @@ void TFrmBet::EditChange(int number)
     if (number < 1 || number > kBoxes)
         return;
     if (m_session.state.money[static_cast<std::size_t>(number - 1)] == 0)
-        platform::ShowMessage(playerName(number) + QLatin1String(rules::kOutOfMoneySuffix), this);
+        platform::ShowMessage(aboutPlayer(rules::kOutOfMoneyMessage, number), this);
 }
 
 void TFrmBet::BtGoClick()
@@ -343,7 +349,7 @@ void TFrmBet::BtGoClick()
 
     const rules::StakeCheck check = rules::CheckStakes(m_session.state, stakes);
     if (check.player != 0) {
-        platform::ShowMessage(playerName(check.player) + QLatin1String(check.suffix()), this);
+        platform::ShowMessage(aboutPlayer(check.message(), check.player), this);
         platform::Abort();
     }
 
@@ -365,10 +371,10 @@ void TFrmBet::BTCloseClick()
 void TFrmBet::ShowSettlement(const rules::Settlement& result)
 {
     Controls& ui = *m_ui;
-    ui.BTClose->setText(QStringLiteral("Close"));
+    ui.BTClose->setText(tr("Close"));
     showRatios();
     if (result.gameWinner >= 1 && result.gameWinner <= kBoxes)
-        platform::ShowMessage(playerName(result.gameWinner) + QLatin1String(rules::kGameWinSuffix), this);
+        platform::ShowMessage(aboutPlayer(rules::kGameWinMessage, result.gameWinner), this);
     showMoney();
     for (QRadioButton* horse : ui.RadioButton)
         uncheck(horse);
@@ -384,16 +390,15 @@ void TFrmBet::speakResults()
     QString said;
     for (int p = 1; p <= std::clamp(state.playerCount, 0, kBoxes); ++p) {
         const auto i = static_cast<std::size_t>(p - 1);
-        said += playerName(p);
+        const QString money = number(state.money[i]);
         if (state.raceChoice[i] == 0)
-            said += QStringLiteral(" did not bet");
+            said += tr("%1 did not bet, has %2. ").arg(playerName(p), money);
         else if (state.bet[i] >= 0)
-            said += QStringLiteral(" won ") + number(state.bet[i]);
+            said += tr("%1 won %2, has %3. ").arg(playerName(p), number(state.bet[i]), money);
         else
-            said += QStringLiteral(" lost ") + QString::number(-std::int64_t{state.bet[i]});
-        said += QStringLiteral(", has ") + number(state.money[i]) + QStringLiteral(". ");
+            said += tr("%1 lost %2, has %3. ").arg(playerName(p), QString::number(-std::int64_t{state.bet[i]}), money);
     }
-    m_ui->notice->say(said + QStringLiteral("New odds are up."));
+    m_ui->notice->say(said + tr("New odds are up."));
 }
 
 }  // namespace screens

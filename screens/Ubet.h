@@ -39,6 +39,8 @@ public:
 
     // The name of player 1..4 exactly as given to ShowForPlayers (the box caption before that).
     QString playerName(int player) const;
+    // One of the rules' messages about a player, in the player's language, with the player's name in it.
+    QString aboutPlayer(const char* message, int player) const;
 
     // Puts a settled race on the screen: "Close" on Back, new ratios, the game winner, money, no picks, stakes "0".
     void ShowSettlement(const rules::Settlement& result);

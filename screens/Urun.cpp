@@ -8,6 +8,7 @@
 #include "platform/Guard.h"
 #include "platform/RaceTimer.h"
 #include "platform/Sound.h"
+#include "platform/Translations.h"
 #include "rules/Odds.h"
 #include "rules/Race.h"
 #include "screens/Layout.h"
@@ -98,7 +99,7 @@ void TFrmRun::buildLanes(QWidget* track)
     }
 
     for (int h = 1; h <= rules::kHorses; ++h) {
-        auto* label = new QLabel(QStringLiteral("Horse %1").arg(h), track);
+        auto* label = new QLabel(tr("Horse %1").arg(h), track);
         label->setObjectName(QStringLiteral("Label%1").arg(h));
         label->setFont(platform::screenFont(13, true));
         const layout::Control& place = layout::kRun[label->objectName().toStdString()];
@@ -131,10 +132,10 @@ void TFrmRun::buildButtons()
         made->setFont(platform::screenFont(11));
         return made;
     };
-    ui.BTRun = button("BTRun", QStringLiteral("&Go"), QStringLiteral("glyph_right"));
-    ui.Btpush = button("Btpush", QStringLiteral("&Pause"), QStringLiteral("glyph_stop"));
+    ui.BTRun = button("BTRun", tr("&Go"), QStringLiteral("glyph_right"));
+    ui.Btpush = button("Btpush", tr("&Pause"), QStringLiteral("glyph_stop"));
     ui.Btpush->hide();
-    ui.BTClose = button("BTClose", QStringLiteral("&Back"), QStringLiteral("glyph_left"));
+    ui.BTClose = button("BTClose", tr("&Back"), QStringLiteral("glyph_left"));
     setTabOrder(ui.Btpush, ui.BTRun);
     setTabOrder(ui.BTRun, ui.BTClose);
     setDefaultButton(ui.BTRun);
@@ -151,7 +152,7 @@ void TFrmRun::connectSignals()
 void TFrmRun::nameForReaders()
 {
     m_ui->notice = new platform::SpokenNotice(this);
-    new platform::ScreenReaderNames(this, [this] { setAccessibleName(QStringLiteral("Gallopix race")); });
+    new platform::ScreenReaderNames(this, [this] { setAccessibleName(tr("Gallopix race")); });
 }
 
 void TFrmRun::ShowRace(const std::array<std::string, rules::kHorses>& handicapTexts, const rules::PerPlayer& stakes,
@@ -198,12 +199,12 @@ void TFrmRun::speakProgress(const rules::Tick& tick)
         if (edges[h] == front)
             leaders << QString::number(h + 1);
     const std::int64_t toGo = std::int64_t{rules::kFinishLine} - front;
-    const QString where = toGo > 0    ? QStringLiteral("%1 to go").arg(toGo)
-                          : toGo == 0 ? QStringLiteral("at the post")
-                                      : QStringLiteral("past the post");
-    m_ui->notice->say((leaders.size() == 1 ? QStringLiteral("Horse %1 leads, ") : QStringLiteral("Horses %1 lead, "))
-                          .arg(leaders.join(QStringLiteral(" and "))) +
-                      where);
+    const QString where = toGo > 0    ? tr("%1 to go").arg(toGo)
+                          : toGo == 0 ? tr("at the post")
+                                      : tr("past the post");
+    // %1: the leader's number, or the leaders' as a list ("1 and 4"); %2: how far they are from the post.
+    const QString said = leaders.size() == 1 ? tr("Horse %1 leads, %2") : tr("Horses %1 lead, %2");
+    m_ui->notice->say(said.arg(platform::spokenList(leaders), where));
 }
 
 void TFrmRun::PlayMove()
@@ -241,12 +242,12 @@ void TFrmRun::BtpushClick()
     PlayMove();
     if (m_ui->Timer1->isEnabled()) {
         m_ui->Timer1->setEnabled(false);
-        m_ui->Btpush->setText(QStringLiteral("Un Pause"));
+        m_ui->Btpush->setText(tr("Un Pause"));
     } else {
         m_ui->Timer1->setEnabled(true);
-        m_ui->Btpush->setText(QStringLiteral("Pause"));
+        m_ui->Btpush->setText(tr("Pause"));
     }
-    m_ui->notice->say(m_ui->Timer1->isEnabled() ? QStringLiteral("Race on. Pause") : QStringLiteral("Race paused. Un Pause"));
+    m_ui->notice->say(m_ui->Timer1->isEnabled() ? tr("Race on. Pause") : tr("Race paused. Un Pause"));
 }
 
 void TFrmRun::BtCloseClick()
@@ -274,7 +275,7 @@ void TFrmRun::Timer1Timer()
     PlayVictory();
     m_ui->Timer1->setEnabled(false);
     m_raceWinner = winner;  // finished from here on, even if the window closes while the message is up
-    platform::ShowMessage(QString::fromStdString(rules::winMessage(winner)), this);
+    platform::ShowMessage(platform::translatedRule(rules::kWinMessage).arg(winner), this);
     m_ui->BTClose->show();
     hideLeavingFocus(m_ui->Btpush);
     focusForListener(m_ui->BTClose);

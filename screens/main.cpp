@@ -5,6 +5,7 @@
 #include "platform/Accessible.h"
 #include "platform/Fonts.h"
 #include "platform/Sound.h"
+#include "platform/Translations.h"
 #include "rules/Clock.h"
 #include "screens/Session.h"
 #include "screens/UIntro.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", line.c_str());
     g_startupSaid.clear();
 
+    platform::loadTranslations(app);
     platform::installScreenFonts();
     // How the desktop knows the game: docks and task bars group its windows under the launcher of
     // gallopix.desktop (the package's desktop entry), and show the icon at every size it draws.

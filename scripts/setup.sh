@@ -8,6 +8,8 @@ set -euo pipefail
 play=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev                      # Qt 6 Widgets
+  qt6-tools-dev qt6-l10n-tools                # the translations, made by lrelease as the game builds
+  qt6-translations-l10n                       # Qt's own words (a text field's menu) in the player's language
   libsndfile1-dev                             # reading the WAV cues
   libpulse-dev                                # playing them through the desktop's sound server
   fonts-liberation2                           # the screens' small sans serif

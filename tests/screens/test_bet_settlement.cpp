@@ -11,8 +11,9 @@ using bettest::Game;
 
 namespace {
 
-const QString kOutOfMoney = QString::fromLatin1(rules::kOutOfMoneySuffix);
-const QString kGameWin = QString::fromLatin1(rules::kGameWinSuffix);
+// What follows the player's name in each message.
+const QString kOutOfMoney = QString::fromLatin1(rules::kOutOfMoneyMessage).arg(QString());
+const QString kGameWin = QString::fromLatin1(rules::kGameWinMessage).arg(QString());
 
 QString winText(int horse)
 {

@@ -291,15 +291,15 @@ private slots:
         });
         bet.ShowForPlayers(long10k, control, "C", "D", 2);
         QCOMPARE(boxes.messages,
-                 (QStringList{control + QString::fromLatin1(rules::kMoreMoneySuffix),
-                              long10k + QString::fromLatin1(rules::kOutOfMoneySuffix)}));
+                 (QStringList{QString::fromLatin1(rules::kMoreMoneyMessage).arg(control),
+                              QString::fromLatin1(rules::kOutOfMoneyMessage).arg(long10k)}));
     }
 
     // The real message box keeps a 10,000-character name on the screen: it is cut into lines no wider
     // than half the screen and the box never grows past the screen.
     void longNameInTheRealMessageBox()
     {
-        const QString text = QString(10000, u'W') + QString::fromLatin1(rules::kOutOfMoneySuffix);
+        const QString text = QString::fromLatin1(rules::kOutOfMoneyMessage).arg(QString(10000, u'W'));
         QRect shown;
         QString shownText;
         QTimer::singleShot(0, [&] {
