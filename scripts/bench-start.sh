@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints the program's start-up, peak memory and idle cost on the main menu beside a bare Qt window of
-# the same size, in one run on a virtual display. Usage: bench-start.sh [build folder] [runs]
+# the same size, and the program's start-up in German against English, in one run on a virtual display.
+# Usage: bench-start.sh [build folder] [runs]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$top/build}")
@@ -16,21 +17,28 @@ Xvfb ":$n" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=":$n" XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM LANGUAGE LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
 for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
 
 field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p"; }
 median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
 declare -A figure
-run() { (cd "$build/cues" 2>/dev/null || cd "$build"; "$bench" "$@" 2>/dev/null); }
-: >/tmp/bench-start-bare.txt
-: >/tmp/bench-start-game.txt
-# The two kinds take turns, so a machine that gets busier or quieter weighs on both alike.
+# "german" is the game on a German desktop: its translation and Qt's loaded before the first window.
+run() {
+  local kind=$1 language=
+  shift
+  [ "$kind" = german ] && kind=game language=de
+  (cd "$build/cues" 2>/dev/null || cd "$build"; LANGUAGE=$language "$bench" "$kind" "$@" 2>/dev/null)
+}
+kinds=(bare game german)
+for kind in "${kinds[@]}"; do : >"/tmp/bench-start-$kind.txt"; done
+# The kinds take turns, so a machine that gets busier or quieter weighs on each alike.
 for _ in $(seq "$runs"); do
-  for kind in bare game; do run "$kind" 0 >>"/tmp/bench-start-$kind.txt"; done
+  for kind in "${kinds[@]}"; do run "$kind" 0 >>"/tmp/bench-start-$kind.txt"; done
 done
-for kind in bare game; do
+for kind in "${kinds[@]}"; do
   figure[$kind.loop]=$(field loop_to_exposed_ms <"/tmp/bench-start-$kind.txt" | median)
   figure[$kind.start]=$(field start_ms <"/tmp/bench-start-$kind.txt" | median)
   figure[$kind.peak]=$(field peak_kib <"/tmp/bench-start-$kind.txt" | median)
@@ -46,8 +54,10 @@ for kind in bare game; do
   figure[$kind.irloop]="-"
   if command -v valgrind >/dev/null; then
     out=$(mktemp -d)
-    (cd "$build/cues" 2>/dev/null || cd "$build"; valgrind --tool=callgrind --callgrind-out-file="$out/cg" "$bench" "$kind" 0 \
-      >/dev/null 2>&1) || true
+    language=
+    [ "$kind" = german ] && language=de
+    (cd "$build/cues" 2>/dev/null || cd "$build"; LANGUAGE=$language valgrind --tool=callgrind \
+      --callgrind-out-file="$out/cg" "$bench" "${kind/german/game}" 0 >/dev/null 2>&1) || true
     count() { sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out/cg.$1" 2>/dev/null | head -1; }
     one=$(count 1)
     two=$(count 2)
@@ -59,7 +69,7 @@ for kind in bare game; do
   fi
 done
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
 printf '%-44s %12s %12s %8s\n' "median of $runs runs (idle: one run of 10 s)" "bare window" "game" "ratio"
 printf '%-44s %12s %12s %8s\n' "loop start to main menu painted, ms" "${figure[bare.loop]}" "${figure[game.loop]}" \
   "$(ratio "${figure[game.loop]}" "${figure[bare.loop]}")"
@@ -74,3 +84,13 @@ printf '%-44s %12s %12s %8s\n' "instructions, process start to menu painted" "${
 printf '%-44s %12s %12s\n' "CPU used in 10 s idle on the menu, ms" "${figure[bare.cpu]}" "${figure[game.cpu]}"
 printf '%-44s %12s %12s\n' "wake-ups in 10 s idle (process / GUI thread)" \
   "${figure[bare.wake]} / ${figure[bare.wakegui]}" "${figure[game.wake]} / ${figure[game.wakegui]}"
+
+printf '\n%-44s %12s %12s %8s\n' "the game, median of $runs runs" "English" "German" "ratio"
+printf '%-44s %12s %12s %8s\n' "loop start to main menu painted, ms" "${figure[game.loop]}" "${figure[german.loop]}" \
+  "$(ratio "${figure[german.loop]}" "${figure[game.loop]}")"
+printf '%-44s %12s %12s %8s\n' "process start to main menu painted, ms" "${figure[game.start]}" "${figure[german.start]}" \
+  "$(ratio "${figure[german.start]}" "${figure[game.start]}")"
+printf '%-44s %12s %12s %8s\n' "instructions, process start to menu painted" "${figure[game.ir]}" "${figure[german.ir]}" \
+  "$(ratio "${figure[german.ir]}" "${figure[game.ir]}")"
+printf '%-44s %12s %12s %8s\n' "peak memory, KiB" "${figure[game.peak]}" "${figure[german.peak]}" \
+  "$(ratio "${figure[german.peak]}" "${figure[game.peak]}")"

@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Fonts.h"
 #include "platform/Sound.h"
+#include "platform/Translations.h"
 #include "rules/Clock.h"
 #include "screens/Session.h"
 #include "screens/UIntro.h"
@@ -126,6 +127,8 @@ int game(char** argv)
 {
     // As the program's main routine does, with the window watch added.
     platform::Application app(argv[0]);
+    platform::loadTranslations(app, {QStringLiteral(GALLOPIX_QM_DIR)},
+                               [](const char* name) { return qEnvironmentVariable(name); });
     platform::installScreenFonts();
     QGuiApplication::setDesktopFileName(QStringLiteral("gallopix"));
     QApplication::setWindowIcon(assets::programIcon());
