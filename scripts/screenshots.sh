@@ -7,7 +7,8 @@
 #              root of its own): no set-up and no configuring, only its gallopix, layout printer and cues
 #              brought up to date.
 #              Without it: the tools installed, and build/ (or $GALLOPIX_BUILD) configured and built.
-# --out DIR    where the pictures go (docs/screenshots unless given).
+# --out DIR    where the pictures go (docs/screenshots unless given). The betting and race screens of
+#              each translation go into a folder of its language (fr/, de/, es/).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -36,6 +37,8 @@ cmake --build "$build" --target gallopix layout cues -j "$(nproc 2>/dev/null || 
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export LANG=C.UTF-8
+unset LANGUAGE LC_ALL LC_MESSAGES
 python3 "$top/tests/e2e/real_window.py" --program "$build/gallopix" --layout "$build/tools/layout/layout" \
   --cues "$build/cues" --shots "$work/steps" --windows "$work/windows"
 # The betting screen with one player and with four.
@@ -47,5 +50,15 @@ mkdir -p "$out"
 convert "$work/windows/main-menu.png" -resize 50% "$out/main-menu.png"
 for screen in player-set-up betting betting-1-player betting-4-players race race-won thank-you; do
   cp "$work/windows/$screen.png" "$out/$screen.png"
+done
+# The same game on a French, a German and a Spanish desktop.
+for language in fr de es; do
+  LANGUAGE=$language python3 "$top/tests/e2e/real_window.py" --program "$build/gallopix" \
+    --layout "$build/tools/layout/layout" --cues "$build/cues" --shots "$work/$language-steps" \
+    --windows "$work/$language"
+  mkdir -p "$out/$language"
+  for screen in betting race race-won; do
+    cp "$work/$language/$screen.png" "$out/$language/$screen.png"
+  done
 done
 echo "pictures in $out"
