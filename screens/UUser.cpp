@@ -76,7 +76,7 @@ void TFrmUser::buildCountGroup()
     m_ui->RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     m_ui->RadioGroup1->setGeometry(layout::kUser.rect<QRect>("RadioGroup1"));
     for (int i = 0; i < 4; ++i) {
-        auto* item = new QRadioButton(tr("%1 Player").arg(i + 1), m_ui->RadioGroup1);
+        auto* item = new QRadioButton(tr("%n Player", nullptr, i + 1), m_ui->RadioGroup1);
         item->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(i + 1));
         item->setGeometry(layout::kUser.rect<QRect>(item->objectName().toStdString()));
         m_ui->items[i] = item;

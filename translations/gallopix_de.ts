@@ -311,10 +311,6 @@
         <translation>Anzahl der Spieler</translation>
     </message>
     <message>
-        <source>%1 Player</source>
-        <translation>%1 Spieler</translation>
-    </message>
-    <message>
         <source>Player %1</source>
         <translation>Spieler %1</translation>
     </message>
@@ -329,6 +325,13 @@
     <message>
         <source>Gallopix player set-up</source>
         <translation>Gallopix: Spieler einrichten</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Player</source>
+        <translation>
+            <numerusform>%n Spieler</numerusform>
+            <numerusform>%n Spieler</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -311,10 +311,6 @@
         <translation>Número de jugadores</translation>
     </message>
     <message>
-        <source>%1 Player</source>
-        <translation>Jugadores: %1</translation>
-    </message>
-    <message>
         <source>Player %1</source>
         <translation>Jug. %1</translation>
     </message>
@@ -329,6 +325,13 @@
     <message>
         <source>Gallopix player set-up</source>
         <translation>Gallopix: jugadores</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Player</source>
+        <translation>
+            <numerusform>%n jugador</numerusform>
+            <numerusform>%n jugadores</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -42,7 +42,7 @@
     </message>
     <message>
         <source>Cannot open the sound &quot;%1&quot;: %2</source>
-        <translation>Impossible d&apos;ouvrir le son « %1 » : %2</translation>
+        <translation>Impossible d&apos;ouvrir le son «&#xa0;%1&#xa0;»&#xa0;: %2</translation>
     </message>
     <message>
         <source>it is a folder, not a sound file.</source>
@@ -62,7 +62,7 @@
     </message>
     <message>
         <source>the file is cut short: it holds less sound than its header says.</source>
-        <translation>le fichier est tronqué : il contient moins de son que ne l&apos;annonce son en-tête.</translation>
+        <translation>le fichier est tronqué&#xa0;: il contient moins de son que ne l&apos;annonce son en-tête.</translation>
     </message>
     <message>
         <source>the sound is too long.</source>
@@ -70,7 +70,7 @@
     </message>
     <message>
         <source>the file is cut short: %1 of %2 frames.</source>
-        <translation>le fichier est tronqué : %1 trames sur %2.</translation>
+        <translation>le fichier est tronqué&#xa0;: %1 trames sur %2.</translation>
     </message>
     <message>
         <source>gallopix: no sound (%1); the game goes on silently</source>
@@ -93,11 +93,11 @@
     </message>
     <message>
         <source>%1 WIN!!!  Try Again OR Close</source>
-        <translation>%1 GAGNE !!!  Rejouez ou fermez</translation>
+        <translation>%1 GAGNE&#xa0;!!!  Rejouez ou fermez</translation>
     </message>
     <message>
         <source>%1!  You loss Money Close To Try Again</source>
-        <translation>%1 !  Vous n&apos;avez plus d&apos;argent. Fermez pour recommencer</translation>
+        <translation>%1&#xa0;!  Vous n&apos;avez plus d&apos;argent. Fermez pour recommencer</translation>
     </message>
 </context>
 <context>
@@ -179,7 +179,7 @@
     </message>
     <message>
         <source>THANK YOU !!!</source>
-        <translation>MERCI !!!</translation>
+        <translation>MERCI&#xa0;!!!</translation>
     </message>
     <message>
         <source>Running horse</source>
@@ -198,11 +198,11 @@
     </message>
     <message>
         <source>Ratio 1-10 mean you bet 1 if you win you receipt 10</source>
-        <translation>Cote 1-10 : pour 1 misé, vous recevez 10 si vous gagnez</translation>
+        <translation>Cote 1-10&#xa0;: pour 1 misé, vous recevez 10 si vous gagnez</translation>
     </message>
     <message>
         <source>How you win?</source>
-        <translation>Comment gagner ?</translation>
+        <translation>Comment gagner&#xa0;?</translation>
     </message>
     <message>
         <source>You will WIN when your money more than 100000.</source>
@@ -222,11 +222,11 @@
     </message>
     <message>
         <source>Good luck at the races, and have fun!</source>
-        <translation>Bonne chance aux courses, et amusez-vous bien !</translation>
+        <translation>Bonne chance aux courses, et amusez-vous bien&#xa0;!</translation>
     </message>
     <message>
         <source>Go! To Gallopix</source>
-        <translation>En piste ! Jouer à Gallopix</translation>
+        <translation>En piste&#xa0;! Jouer à Gallopix</translation>
     </message>
     <message>
         <source>Help,About</source>
@@ -238,7 +238,7 @@
     </message>
     <message>
         <source>Gallopix main menu. Enter: play. F1: help. Control Q: exit.</source>
-        <translation>Menu principal de Gallopix. Entrée : jouer. F1 : aide. Contrôle Q : quitter.</translation>
+        <translation>Menu principal de Gallopix. Entrée&#xa0;: jouer. F1&#xa0;: aide. Contrôle Q&#xa0;: quitter.</translation>
     </message>
 </context>
 <context>
@@ -311,10 +311,6 @@
         <translation>Nombre de joueurs</translation>
     </message>
     <message>
-        <source>%1 Player</source>
-        <translation>Joueurs : %1</translation>
-    </message>
-    <message>
         <source>Player %1</source>
         <translation>Joueur %1</translation>
     </message>
@@ -329,6 +325,13 @@
     <message>
         <source>Gallopix player set-up</source>
         <translation>Gallopix, choix des joueurs</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Player</source>
+        <translation>
+            <numerusform>%n joueur</numerusform>
+            <numerusform>%n joueurs</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -22,14 +22,18 @@ import xml.etree.ElementTree as ET
 
 
 def messages(ts):
-    """(context, source) -> (translation text, unfinished) of every message of a .ts file."""
+    """(context, source) -> (translated forms, unfinished) of every message of a .ts file: one form, or one
+    a plural form for a count."""
     found = {}
     for context in ET.parse(ts).getroot().iter("context"):
         name = context.findtext("name")
         for message in context.iter("message"):
             translation = message.find("translation")
-            found[(name, message.findtext("source"))] = (translation.text or "",
-                                                         translation.get("type") == "unfinished")
+            if message.get("numerus") == "yes":
+                forms = [form.text or "" for form in translation.iter("numerusform")]
+            else:
+                forms = [translation.text or ""]
+            found[(name, message.findtext("source"))] = (forms, translation.get("type") == "unfinished")
     return found
 
 
@@ -57,16 +61,17 @@ def check(ts, tools, work):
     counts = re.search(r"Generated (\d+) translation\(s\) \((\d+) finished and (\d+) unfinished\)", released)
     if not counts or counts.group(3) != "0" or "Ignored" in released:
         problems.append("lrelease: " + " ".join(released.split()))
-    for (context, source), (translation, unfinished) in sorted(current.items()):
-        where = f"{context}: {source!r} -> {translation!r}"
+    for (context, source), (forms, unfinished) in sorted(current.items()):
         if unfinished:
             continue
-        if sorted(re.findall(r"%\d", source)) != sorted(re.findall(r"%\d", translation)):
-            problems.append(f"placeholders differ: {where}")
-        if access_keys(source) != access_keys(translation):
-            problems.append(f"access keys differ: {where}")
-        if blanks(source) != blanks(translation):
-            problems.append(f"leading or trailing blanks differ: {where}")
+        for translation in forms:
+            where = f"{context}: {source!r} -> {translation!r}"
+            if sorted(re.findall(r"%[\dn]", source)) != sorted(re.findall(r"%[\dn]", translation)):
+                problems.append(f"placeholders differ: {where}")
+            if access_keys(source) != access_keys(translation):
+                problems.append(f"access keys differ: {where}")
+            if blanks(source) != blanks(translation):
+                problems.append(f"leading or trailing blanks differ: {where}")
     return counts.group(2) if counts else "?", problems
 
 
