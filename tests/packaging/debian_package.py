@@ -3,9 +3,13 @@
 
 1. cpack -G DEB; the desktop entry passes desktop-file-validate, the metainfo appstreamcli validate
    --no-net, the package lintian with no error; it holds the icon at every size, each its own drawing.
-2. apt installs the package. Started as the desktop entry says, the game shows its full-screen menu;
-   its help boxes are captioned "gallopix", the title the program takes from its file name, as in the
-   build folder; Exit, the thank-you screen and Close end it with status 0.
+   It speaks French, German and Spanish: a translation of the screens for each in the data folder and no
+   test pseudo-language, Qt's own translations recommended, and the desktop entry and the metainfo
+   translated in each.
+2. apt installs the package, the shipped languages' translations alone. Started as the desktop entry
+   says, the game shows its full-screen menu; its help boxes are captioned "gallopix", the title the
+   program takes from its file name, as in the build folder; Exit, the thank-you screen and Close end it
+   with status 0.
 3. On a Wayland desktop the launcher runs the game through the X server when there is one, on Wayland
    when there is none, and keeps a platform the player names (seen in the line said when neither answers).
 4. Started by name from a terminal in an empty folder, the game runs in its data folder and a whole
@@ -27,6 +31,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from harness import SIZES, Failure, Player, play_session, read_layout  # noqa: E402
@@ -36,6 +41,10 @@ PACKAGE = "gallopix"
 LAUNCHER = "/usr/games/gallopix"
 DATA_FOLDER = "/usr/share/games/gallopix"
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
+LANGUAGES = ("fr", "de", "es")
+TRANSLATIONS_FOLDER = f"{DATA_FOLDER}/translations"
+PSEUDO_LANGUAGE = "en_XA"  # the tests' own, never shipped
+QM_MAGIC = bytes.fromhex("3cb86418caef9c95cd211cbf60a1bddd")  # how every lrelease file begins
 TOOLS = ("dpkg-deb", "desktop-file-validate", "appstreamcli", "lintian", "apt-get", "Xvfb", "xdotool", "import",
          "compare")
 
@@ -77,8 +86,9 @@ def check_package(deb, work):
     depends = run(["dpkg-deb", "-f", deb, "Depends"]).stdout
     check("fonts-liberation2" in depends and "libqt6widgets6" in depends,
           "it depends on the screens' font and on the libraries the program links")
-    recommends = run(["dpkg-deb", "-f", deb, "Recommends"]).stdout
+    recommends = [name.strip() for name in run(["dpkg-deb", "-f", deb, "Recommends"]).stdout.split(",")]
     check("qt6-wayland" in recommends, "it recommends Qt's Wayland platform plugin, for a desktop with no X server")
+    check("qt6-translations-l10n" in recommends, "it recommends Qt's own translations, for the standard buttons")
     desktop = os.path.join(root, "usr/share/applications/gallopix.desktop")
     validated = run(["desktop-file-validate", desktop])
     check(validated.returncode == 0 and not validated.stdout.strip(),
@@ -94,6 +104,7 @@ def check_package(deb, work):
     for cue in ("happy.wav", "move.wav", "victory.wav"):
         check(os.path.getsize(os.path.join(root, DATA_FOLDER.lstrip("/"), cue)) > 44, f"{cue} is in {DATA_FOLDER}")
     check(os.path.exists(os.path.join(root, "usr/share/man/man6/gallopix.6.gz")), "the manual page is there")
+    check_languages(root, desktop, metainfo[0])
 
     icons = {}
     for size in ICON_SIZES:
@@ -111,6 +122,74 @@ def check_package(deb, work):
         count = float((differ.stderr.strip().split() or ["0"])[0])
         check(count > size * size // 20, f"the {size} px icon is drawn at its size ({count:.0f} pixels differ "
               f"from the 32 px one enlarged)")
+
+
+def desktop_fields(path):
+    """The keys of a desktop entry's one group, localized ones as "Comment[fr]"."""
+    with open(path, encoding="utf-8") as f:
+        return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line and not line.startswith("#"))
+
+
+def check_languages(root, desktop, metainfo):
+    """Each shipped language's translation of the screens, and of the desktop entry and the metainfo."""
+    for language in LANGUAGES:
+        path = os.path.join(root, TRANSLATIONS_FOLDER.lstrip("/"), f"gallopix_{language}.qm")
+        try:
+            with open(path, "rb") as f:
+                head = f.read(len(QM_MAGIC))
+        except FileNotFoundError:
+            head = None
+        check(head == QM_MAGIC, f"{TRANSLATIONS_FOLDER}/gallopix_{language}.qm is a Qt translation"
+              + ("" if head == QM_MAGIC else " (missing)" if head is None else f" (it begins {head!r})"))
+    pseudo = [os.path.relpath(os.path.join(folder, name), root) for folder, _, names in os.walk(root)
+              for name in names if PSEUDO_LANGUAGE.lower() in name.lower().replace("-", "_")]
+    check(not pseudo, f"no file of the test pseudo-language {PSEUDO_LANGUAGE} ({pseudo})")
+
+    # The desktop entry: the name stays, the rest is each language's own words; keywords end with ';'.
+    fields = desktop_fields(desktop)
+    wrong = []
+    for language in LANGUAGES:
+        for key in ("Name", "GenericName", "Comment", "Keywords"):
+            value = fields.get(f"{key}[{language}]", "")
+            if key == "Name":
+                fine = value == fields["Name"]
+            else:
+                fine = bool(value) and value != fields[key] and (key != "Keywords" or value.endswith(";"))
+            if not fine:
+                wrong.append(f"{key}[{language}]={value!r}")
+    check(not wrong, f"the desktop entry has Name, GenericName, Comment and Keywords in {', '.join(LANGUAGES)} "
+          f"({'; '.join(wrong) or 'all there'})")
+
+    # The metainfo: every translatable text the software centres show, in each language, paragraph for paragraph.
+    component = ElementTree.parse(metainfo).getroot()
+    lang_key = "{http://www.w3.org/XML/1998/namespace}lang"
+
+    def texts(elements, language):
+        return [" ".join((e.text or "").split()) for e in elements if e.get(lang_key) == language]
+
+    places = {"name": component.findall("name"), "summary": component.findall("summary"),
+              "description": component.findall("description/p"),
+              "release": component.findall("releases/release/description/p")}
+    for number, screenshot in enumerate(component.findall("screenshots/screenshot"), 1):
+        places[f"screenshot {number}"] = screenshot.findall("caption")
+    places["keywords"] = component.findall("keywords/keyword")
+    wrong = []
+    for language in LANGUAGES:
+        for place, elements in places.items():
+            english, translated = texts(elements, None), texts(elements, language)
+            if place == "name":
+                fine = translated == english
+            elif place == "keywords":
+                fine = bool(translated) and all(translated)
+            else:
+                fine = len(translated) == len(english) and all(translated) and translated != english
+            if not fine:
+                wrong.append(f"{place} [{language}]: {translated}" if place == "name" or translated == english
+                             else f"{place} [{language}]: {len(translated)} texts for {len(english)}")
+    check(not wrong, f"the metainfo has the name, summary, description, release notes, captions and keywords "
+          f"in {', '.join(LANGUAGES)} ({'; '.join(wrong) or 'all there'})")
+    qt = [(e.get("type"), (e.text or "").strip()) for e in component.findall("translation")]
+    check(qt == [("qt", "gallopix")], f"the metainfo names the Qt translation gallopix ({qt})")
 
 
 # ------------------------------------------------------------------------------------------------
@@ -248,6 +327,9 @@ def install_and_play(deb, shots):
     try:
         done = run(APT + ["install", "--no-install-recommends", os.path.abspath(deb)], env=APT_ENV, timeout=900)
         check(done.returncode == 0, "apt installed the package")
+        installed = sorted(os.listdir(TRANSLATIONS_FOLDER)) if os.path.isdir(TRANSLATIONS_FOLDER) else []
+        check(installed == sorted(f"gallopix_{language}.qm" for language in LANGUAGES),
+              f"{TRANSLATIONS_FOLDER} holds the shipped languages alone ({installed})")
         launcher_chooses_the_platform()
         play_installed(shots)
     finally:
