@@ -12,19 +12,14 @@ each player's result, Pause and Un Pause. Each step's utterances are printed.
 Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing; with CI set, a missing tool fails).
 """
 
-import os
 import re
 import sys
 import time
 
-from harness import (ORCA_TOOLS, Failure, Player, ScreenReader, WindowManager, arguments, missing_tools,
-                     play_session, private_session)
+from harness import ORCA_TOOLS, Failure, arguments, missing_tools, private_session
+from reader import BUTTON, Listener, play_heard
 
 DISPLAYS = range(150, 170)
-STALLED = "stalled"
-# The word Orca says for a button's role: "push button" (Orca 43), "button" (Orca 48). The test hears the
-# control's name and that it is a button, in either words.
-BUTTON = r"(?:push )?button"
 # A notice the game has said aloud: read as a notification control appearing (Qt 6.4, which Orca says with
 # the word "notification" first) or as an announcement (Qt 6.8, said as it is).
 NOTICE = r"(?:notification )?"
@@ -36,63 +31,8 @@ def back_on(screen, focus):
     return rf"^(?:{screen}|{focus})"
 
 
-class Listener(Player):
-    """Plays by keys and checks what Orca says after each."""
-
-    def __init__(self, display, program, cues, reader):
-        self.reader = reader
-        self.speech = reader.log
-        super().__init__(display, program, cues)
-
-    def tab_to(self, button):
-        """Presses Tab until Orca has just said the push button named `button`, twelve times at most."""
-        for _ in range(12):
-            if any(re.match(rf"{re.escape(button)} {BUTTON}", t) for t in self.speech.since(self.speech.mark() - 3)):
-                return
-            self.step(f"Tab towards {button}", ["Tab"], r".")
-        raise Failure(f"Tab never reached {button}")
-
-    def step(self, what, keys, *patterns, timeout=15.0, mark=None, once=None):
-        """Presses keys (a "type:" key types its text) and waits until Orca has said a line matching each
-        pattern, in order; gives the matches and prints what was said. With once, a text that Orca must say
-        exactly once in the step."""
-        mark = self.speech.mark() if mark is None else mark
-        for key in keys:
-            if key.startswith("type:"):
-                self.display.type(key[5:])
-            else:
-                self.display.key(key)
-            time.sleep(0.15)
-        found = []
-        rest = ""  # what the line that matched the last pattern says after the match
-        for pattern in patterns:
-            # The next pattern is looked for in the rest of the line that matched this one, then in the lines
-            # after it: a reader may say a control's name and its state in one line ("2 Player selected radio
-            # button.", Orca 48) or in two ("2 Player", "selected", Orca 43).
-            hit = re.search(pattern, rest.lstrip(), re.S)
-            if hit:
-                found.append(hit)
-                rest = rest.lstrip()[hit.end():]
-                continue
-            found.append(self.speech.await_line(pattern, mark, timeout, what=f"{pattern} ({what})"))
-            for index, (_, text) in enumerate(self.speech.spoken[mark:], start=mark):
-                hit = re.search(pattern, text, re.S)
-                if hit:
-                    mark = index + 1
-                    rest = text[hit.end():]
-                    break
-        time.sleep(0.4 if patterns else 0.8)  # the rest of what this step makes Orca say
-        said = [text for text in self.speech.since(self.last_printed)]
-        self.last_printed = self.speech.mark()
-        print(f"step: {what}\n  Orca says: " + " | ".join(said), flush=True)
-        if once is not None and sum(" ".join(text.split()).count(once) for text in said) != 1:
-            raise Failure(f"{once!r} is not said once ({what}): {said}")
-        return found
-
-    def spoken_since(self, mark, pattern):
-        """(time, text) of each line Orca said since mark that matches pattern."""
-        self.speech.update()
-        return [(t, text) for t, text in self.speech.spoken[mark:] if re.search(pattern, text, re.S)]
+class EnglishGame(Listener):
+    """The whole game in English, by keys, heard through Orca."""
 
     def race(self, pause):
         """Runs a race from its Go to the win box answered; with pause, pauses once on the way. Orca must say
@@ -138,7 +78,6 @@ class Listener(Player):
         return int(won.group(1))
 
     def play(self):
-        self.last_printed = 0
         self.step("the main menu opens", [], r"^Gallopix main menu\. Enter: play\. F1: help\. Control Q: exit\.",
                   timeout=30, mark=0)
         self.step("F1: help", ["F1"], r"Choice Horse\. Ratio can help you to decide\..*dialog", rf"^OK {BUTTON}",
@@ -212,27 +151,7 @@ def main():
     status = private_session(missing_tools(ORCA_TOOLS, reader=True))
     if status is not None:
         return status
-    status = play(args)
-    if status == STALLED:
-        # Orca blocks now and then, on a loaded machine, waiting for its speech server to stop speaking:
-        # not the game's doing, so the game is played once more.
-        print("note: Orca stopped working for 10 s or more (its speech server did not answer); playing again; "
-              f"its log of the stalled game: {args.log}.stalled")
-        os.replace(args.log, args.log + ".stalled")
-        status = play(args)
-    return 1 if status == STALLED else status
-
-
-def play(args):
-    log = os.path.abspath(args.log)
-    shots = os.path.splitext(log)[0] + "-shots"
-    os.makedirs(shots, exist_ok=True)
-    started = time.monotonic()
-    status = play_session(shots, lambda display, services: Listener(display, args.program, args.cues, services[1]),
-                          services=(WindowManager, lambda display: ScreenReader(display, log)), numbers=DISPLAYS,
-                          failed=lambda services: STALLED if len(services) > 1 and services[1].log.stalled() else None)
-    print(f"Orca's log of the game: {args.log} ({time.monotonic() - started:.0f} s)")
-    return status
+    return play_heard(args, lambda display, reader: EnglishGame(display, args.program, args.cues, reader), DISPLAYS)
 
 
 if __name__ == "__main__":

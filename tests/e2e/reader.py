@@ -1,15 +1,23 @@
 """The screen reader a blind player hears the game through: Orca, in the test's private session, speaking
-in espeak-ng's voice into a private sound server and writing what it says to its debug log."""
+in espeak-ng's voice into a private sound server and writing what it says to its debug log (ScreenReader);
+the player who plays by keys and checks what it says (Listener); and a whole game heard through it, played
+once more when Orca stalls (play_heard)."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
 import time
 
 from basics import Failure, stop
-from servers import SYSTEM_PYTHON, AccessibilityBus
+from program import Player
+from servers import SYSTEM_PYTHON, AccessibilityBus, WindowManager
 from speech import SpeechLog
+
+STALLED = "stalled"
+# The words Orca says for a button's role: "push button" (Orca 43), "button" (Orca 48), in English.
+BUTTON = r"(?:push )?button"
 
 
 class ScreenReader:
@@ -18,7 +26,7 @@ class ScreenReader:
     debug log. Everything started here is stopped by its process id, the speech-dispatcher that Orca
     starts on its own included (found by the private folder it runs in)."""
 
-    def __init__(self, display, log_path):
+    def __init__(self, display, log_path, started="Screen reader on."):
         self.display = display
         self.processes = []  # started here, stopped in reverse order
         self.bus = None
@@ -33,7 +41,7 @@ class ScreenReader:
         try:
             self.start_sound()
             self.bus = AccessibilityBus(env, flags=("IsEnabled", "ScreenReaderEnabled"), gsettings=True)
-            self.start_orca(log_path)
+            self.start_orca(log_path, started)
         except BaseException:
             self.close()
             raise
@@ -53,7 +61,8 @@ class ScreenReader:
             time.sleep(0.1)
         self.run("pactl", "set-default-sink", "speech")
 
-    def start_orca(self, log_path):
+    def start_orca(self, log_path, started):
+        """Starts Orca and waits until it has said `started`, its first words, in the desktop's language."""
         settings = os.path.join(self.folder, "orca")
         os.makedirs(settings, exist_ok=True)
         with open(os.path.join(settings, "orca-customizations.py"), "w") as custom:
@@ -65,7 +74,7 @@ class ScreenReader:
         self.orca = subprocess.Popen(
             [SYSTEM_PYTHON, shutil.which("orca"), "--replace", "-u", settings, f"--debug-file={log_path}"],
             env=self.display.env, stdout=self.orca_output, stderr=subprocess.STDOUT)
-        self.log.await_line(r"Screen reader on", 0, timeout=60, what="Screen reader on.")
+        self.log.await_line(re.escape(started), 0, timeout=60, what=started)
         # What Orca says reaches the sound server in espeak-ng's voice, as a player hears it.
         deadline = time.monotonic() + 15
         while "speech-dispatcher-espeak-ng" not in self.run("pactl", "list", "clients").stdout:
@@ -126,3 +135,105 @@ class ScreenReader:
             if here == pid:
                 return True
         return False
+
+
+class Listener(Player):
+    """Plays by keys and checks what Orca says after each; each test gives it the play() of its game."""
+
+    def __init__(self, display, program, cues, reader):
+        self.reader = reader
+        self.speech = reader.log
+        self.last_printed = 0
+        super().__init__(display, program, cues)
+
+    def tab_to(self, button, role=BUTTON):
+        """Presses Tab until Orca has just said the control named `button` with the role `role` (a pattern
+        for the words after its name), twelve times at most."""
+        for _ in range(12):
+            if any(re.match(rf"{re.escape(button)} {role}", t) for t in self.speech.since(self.speech.mark() - 3)):
+                return
+            self.step(f"Tab towards {button}", ["Tab"], r".")
+        raise Failure(f"Tab never reached {button}")
+
+    def step(self, what, keys, *patterns, timeout=15.0, mark=None, once=None):
+        """Presses keys (a "type:" key types its text) and waits until Orca has said a line matching each
+        pattern, in order; gives the matches and prints what was said. With once, a text that Orca must say
+        exactly once in the step."""
+        mark = self.speech.mark() if mark is None else mark
+        for key in keys:
+            if key.startswith("type:"):
+                self.display.type(key[5:])
+            else:
+                self.display.key(key)
+            time.sleep(0.15)
+        found = []
+        rest = ""  # what the line that matched the last pattern says after the match
+        for pattern in patterns:
+            # The next pattern is looked for in the rest of the line that matched this one, then in the lines
+            # after it: a reader may say a control's name and its state in one line ("2 Player selected radio
+            # button.", Orca 48) or in two ("2 Player", "selected", Orca 43).
+            hit = re.search(pattern, rest.lstrip(), re.S)
+            if hit:
+                found.append(hit)
+                rest = rest.lstrip()[hit.end():]
+                continue
+            found.append(self.speech.await_line(pattern, mark, timeout, what=f"{pattern} ({what})"))
+            for index, (_, text) in enumerate(self.speech.spoken[mark:], start=mark):
+                hit = re.search(pattern, text, re.S)
+                if hit:
+                    mark = index + 1
+                    rest = text[hit.end():]
+                    break
+        time.sleep(0.4 if patterns else 0.8)  # the rest of what this step makes Orca say
+        said = [text for text in self.speech.since(self.last_printed)]
+        self.last_printed = self.speech.mark()
+        print(f"step: {what}\n  Orca says: " + " | ".join(said), flush=True)
+        if once is not None and sum(" ".join(text.split()).count(once) for text in said) != 1:
+            raise Failure(f"{once!r} is not said once ({what}): {said}")
+        return found
+
+    def spoken_since(self, mark, pattern):
+        """(time, text) of each line Orca said since mark that matches pattern."""
+        self.speech.update()
+        return [(t, text) for t, text in self.speech.spoken[mark:] if re.search(pattern, text, re.S)]
+
+
+def play_heard(args, make_listener, numbers, desktop=None, started="Screen reader on."):
+    """A whole game played by the Listener that make_listener(display, reader) makes, on a display numbered
+    from numbers, under openbox and Orca, whose log is kept as args.log (and its pictures beside it). With
+    desktop, variables set for the whole desktop, Orca and the game included (its language; None unsets one),
+    and started, the words Orca says first in that language. Orca blocks now and then, on a loaded machine,
+    waiting for its speech server to stop speaking: not the game's doing, so a game that stalls so is played
+    once more. Gives the exit status."""
+    status = _play_heard(args, make_listener, numbers, desktop, started)
+    if status == STALLED:
+        print("note: Orca stopped working for 10 s or more (its speech server did not answer); playing again; "
+              f"its log of the stalled game: {args.log}.stalled")
+        os.replace(args.log, args.log + ".stalled")
+        status = _play_heard(args, make_listener, numbers, desktop, started)
+    return 1 if status == STALLED else status
+
+
+def _play_heard(args, make_listener, numbers, desktop, started):
+    # Imported here: harness imports this module.
+    from harness import play_session
+
+    log = os.path.abspath(args.log)
+    shots = os.path.splitext(log)[0] + "-shots"
+    os.makedirs(shots, exist_ok=True)
+    begun = time.monotonic()
+
+    def window_manager(display):
+        for name, value in (desktop or {}).items():
+            if value is None:
+                display.env.pop(name, None)
+            else:
+                display.env[name] = value
+        return WindowManager(display)
+
+    status = play_session(shots, lambda display, services: make_listener(display, services[1]),
+                          services=(window_manager, lambda display: ScreenReader(display, log, started)),
+                          numbers=numbers,
+                          failed=lambda services: STALLED if len(services) > 1 and services[1].log.stalled() else None)
+    print(f"Orca's log of the game: {args.log} ({time.monotonic() - begun:.0f} s)")
+    return status
