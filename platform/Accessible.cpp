@@ -15,6 +15,8 @@ namespace platform {
 
 namespace {
 
+std::function<void(const QString&)> g_noticeWatch;
+
 // A notice is read as a notification: screen readers speak one as it appears.
 QAccessibleInterface* noticeAccessible(const QString&, QObject* object)
 {
@@ -36,7 +38,7 @@ void installReadings()
 
 bool screenReaderListening()
 {
-    return QAccessible::isActive();
+    return QAccessible::isActive() || g_noticeWatch;
 }
 
 ScreenReaderNames::ScreenReaderNames(QObject* owner, std::function<void()> name)
@@ -73,10 +75,17 @@ SpokenNotice::SpokenNotice(QWidget* screen) : QWidget(screen)
     setVisible(false);
 }
 
+void watchSpokenNotices(std::function<void(const QString&)> watch)
+{
+    g_noticeWatch = std::move(watch);
+}
+
 void SpokenNotice::say(const QString& text)
 {
     if (!screenReaderListening())
         return;
+    if (g_noticeWatch)
+        g_noticeWatch(text);
     if (!window()->isActiveWindow()) {
         if (m_waiting.isEmpty())
             window()->installEventFilter(this);

@@ -53,6 +53,10 @@ private:
     QString m_waiting;  // to say once the screen is active again
 };
 
+// Hands every text a notice is given to say to watch as well (nullptr: none), and listens as a reader does
+// while it watches. For tests, which have no reader to hear what the screens say.
+void watchSpokenNotices(std::function<void(const QString&)> watch);
+
 // The program's text fields have a reading of their own (see FieldAccessible.h): every character of the
 // field, and an answer to every text query at once. Installed by the first ScreenReaderNames.
 

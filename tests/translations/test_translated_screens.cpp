@@ -7,6 +7,7 @@
 #include "walk.h"
 
 #include "TestPictures.h"
+#include "platform/Accessible.h"
 #include "platform/Fonts.h"
 #include "platform/Title.h"
 #include "platform/Translations.h"
@@ -245,6 +246,7 @@ private slots:
     }
     void cleanup()
     {
+        platform::watchSpokenNotices(nullptr);
         platform::removeTranslations();
         QAccessible::setActive(false);
     }
@@ -259,8 +261,15 @@ void TranslatedScreensTest::pseudoWalkFindsNoEscapedText()
 {
     QVERIFY2(speak(QStringLiteral("en_XA")), qPrintable(translationFile(QStringLiteral("en_XA"))));
     QList<Seen> seen;
+    QStringList spoken;  // what the screens give a listening reader to say: progress, pause, results
+    platform::watchSpokenNotices([&](const QString& text) { spoken << text; });
     walk::Walk walk([&](const QString& state, QWidget* window) { gather(state, window, seen); });
     walk.run();
+    platform::watchSpokenNotices(nullptr);
+    // The race's progress, its pause and resumption, and the results after it, at the least.
+    QVERIFY2(spoken.size() >= 4, qPrintable(spoken.join(QStringLiteral("\n"))));
+    for (const QString& text : std::as_const(spoken))
+        seen << Seen{QStringLiteral("spoken"), QStringLiteral("(spoken notice)"), text};
 
     // The walk went everywhere: each state, each kind of box (three refused or empty purses, the race's and
     // the game's winner, help and credits; the cue that cannot be opened), each box also for real.
