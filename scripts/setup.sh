@@ -30,6 +30,7 @@ tests=(
   weston xwayland qt6-wayland                 # the game on a Wayland compositor, native and through XWayland
   orca speech-dispatcher espeak-ng            # a real screen reader, speaking into a private sound server
   speech-dispatcher-espeak-ng                 # its voice: without it speech-dispatcher plays a stand-in message
+  locales                                     # a German desktop's locale, made by the German screen-reader test
   libglib2.0-bin dconf-gsettings-backend      # gsettings, which tells programs that the screen reader runs
   dbus-x11                                    # dbus-launch: the bus a program starts where none runs
   pulseaudio pipewire pipewire-pulse wireplumber  # both sound servers desktops run, each a private instance
