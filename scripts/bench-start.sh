@@ -70,27 +70,21 @@ for kind in "${kinds[@]}"; do
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
+# One row: what is measured, then figure of the first kind and of the second, each key's from the array.
+row() { printf '%-44s %12s %12s %8s\n' "$1" "${figure[$2]}" "${figure[$3]}" "$(ratio "${figure[$3]}" "${figure[$2]}")"; }
+
 printf '%-44s %12s %12s %8s\n' "median of $runs runs (idle: one run of 10 s)" "bare window" "game" "ratio"
-printf '%-44s %12s %12s %8s\n' "loop start to main menu painted, ms" "${figure[bare.loop]}" "${figure[game.loop]}" \
-  "$(ratio "${figure[game.loop]}" "${figure[bare.loop]}")"
-printf '%-44s %12s %12s %8s\n' "process start to main menu painted, ms" "${figure[bare.start]}" "${figure[game.start]}" \
-  "$(ratio "${figure[game.start]}" "${figure[bare.start]}")"
-printf '%-44s %12s %12s %8s\n' "peak memory, KiB" "${figure[bare.peak]}" "${figure[game.peak]}" \
-  "$(ratio "${figure[game.peak]}" "${figure[bare.peak]}")"
-printf '%-44s %12s %12s %8s\n' "instructions, loop start to menu painted" "${figure[bare.irloop]}" "${figure[game.irloop]}" \
-  "$(ratio "${figure[game.irloop]}" "${figure[bare.irloop]}")"
-printf '%-44s %12s %12s %8s\n' "instructions, process start to menu painted" "${figure[bare.ir]}" "${figure[game.ir]}" \
-  "$(ratio "${figure[game.ir]}" "${figure[bare.ir]}")"
+row "loop start to main menu painted, ms" bare.loop game.loop
+row "process start to main menu painted, ms" bare.start game.start
+row "peak memory, KiB" bare.peak game.peak
+row "instructions, loop start to menu painted" bare.irloop game.irloop
+row "instructions, process start to menu painted" bare.ir game.ir
 printf '%-44s %12s %12s\n' "CPU used in 10 s idle on the menu, ms" "${figure[bare.cpu]}" "${figure[game.cpu]}"
 printf '%-44s %12s %12s\n' "wake-ups in 10 s idle (process / GUI thread)" \
   "${figure[bare.wake]} / ${figure[bare.wakegui]}" "${figure[game.wake]} / ${figure[game.wakegui]}"
 
 printf '\n%-44s %12s %12s %8s\n' "the game, median of $runs runs" "English" "German" "ratio"
-printf '%-44s %12s %12s %8s\n' "loop start to main menu painted, ms" "${figure[game.loop]}" "${figure[german.loop]}" \
-  "$(ratio "${figure[german.loop]}" "${figure[game.loop]}")"
-printf '%-44s %12s %12s %8s\n' "process start to main menu painted, ms" "${figure[game.start]}" "${figure[german.start]}" \
-  "$(ratio "${figure[german.start]}" "${figure[game.start]}")"
-printf '%-44s %12s %12s %8s\n' "instructions, process start to menu painted" "${figure[game.ir]}" "${figure[german.ir]}" \
-  "$(ratio "${figure[german.ir]}" "${figure[game.ir]}")"
-printf '%-44s %12s %12s %8s\n' "peak memory, KiB" "${figure[game.peak]}" "${figure[german.peak]}" \
-  "$(ratio "${figure[german.peak]}" "${figure[game.peak]}")"
+row "loop start to main menu painted, ms" game.loop german.loop
+row "process start to main menu painted, ms" game.start german.start
+row "instructions, process start to menu painted" game.ir german.ir
+row "peak memory, KiB" game.peak german.peak
