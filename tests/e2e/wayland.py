@@ -29,11 +29,14 @@ import subprocess
 import sys
 import time
 
-from harness import (SCREEN_H, SIZES, Compositor, Failure, Program, WindowManager, arguments, changed_area,
+from harness import (SCREEN_H, SCREEN_W, SIZES, Compositor, Failure, Program, WindowManager, arguments, changed_area,
                      differing, fresh_folder, missing_status, missing_tools, play_session, point)
 
 BLACK = (40, SCREEN_H - 60)   # a point of the menu's black area that no screen covers
 REST = (8, SCREEN_H - 8)      # where the pointer waits while a picture is taken
+# The screen but its left edge, where weston may draw the pointer through XWayland, wherever the test left it
+# (it moves the X pointer by its last relative motion, to the screen's edge: see the module's note).
+BESIDE_THE_EDGE = (16, 0, SCREEN_W - 16, SCREEN_H)
 
 
 class Wayland(Compositor):
@@ -200,7 +203,7 @@ class Walk(Program):
         self.forget(self.owned_by("credits box", menu_id))
         self.key("Return")
         time.sleep(1.0)
-        if differing(self.settled("menu-again", credits_shot), menu) > 0:
+        if differing(self.settled("menu-again", credits_shot), menu, BESIDE_THE_EDGE) > 0:
             raise Failure(f"the menu is not as it was after the help and credits boxes {self.mode}")
 
         # The player set-up screen, opened by Enter (a click would leave the menu's Go looking pressed
