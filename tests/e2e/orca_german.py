@@ -185,7 +185,9 @@ class GermanGame(Listener):
 
         close = de("screens::TFrmBet", "Close")
         self.tab_to(close, r"\w")
-        self.step("Enter on Close", ["Return"], rf"^(?:{loose(set_up)}|{heard(player, '2')})")
+        # Back on the set-up screen, the focus is where the player left it, on player 1's name (shift+Tab):
+        # Orca 43 says the screen's name first, Orca 48 often only that field.
+        self.step("Enter on Close", ["Return"], rf"^(?:{loose(set_up)}|{heard(player, '1')})")
         self.tab_to(de("screens::TFrmUser", "Back"), r"\w")
         self.step("Enter on Back", ["Return"], "^" + loose(menu))
         self.step("Control Q", ["ctrl+q"], "^" + loose(de("screens::TFrmIntro", "Gallopix, thank you")),
