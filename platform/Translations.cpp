@@ -145,12 +145,12 @@ QString loadTranslations(QCoreApplication& app)
 
 bool installTranslation(QCoreApplication& app, const QString& file, const QString& language)
 {
-    removeTranslations();
     auto* game = new QTranslator(&app);
     if (!whole(file) || !game->load(file) || game->isEmpty()) {
         delete game;
         return false;
     }
+    removeTranslations();
     QCoreApplication::installTranslator(game);
     g_translators << game;
     // Qt's own words (the standard buttons, a text field's menu) where the desktop has them installed.

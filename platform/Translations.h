@@ -6,8 +6,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <string>
-#include <vector>
 
 class QCoreApplication;
 
@@ -48,8 +46,8 @@ struct TranslationLoad {
 TranslationLoad loadTranslations(QCoreApplication& app, const QStringList& folders,
                                  const std::function<QString(const char*)>& environment);
 
-// Loads the game's translation file for language, and Qt's own for it where installed; false, with nothing
-// changed, when the file cannot be read or holds nothing.
+// Loads the game's translation file for language, and Qt's own for it where installed, in place of any
+// loaded before; false, with nothing changed, when the file cannot be read or holds nothing.
 bool installTranslation(QCoreApplication& app, const QString& file, const QString& language);
 
 // Back to English: the translations installed go.
