@@ -41,9 +41,12 @@ PrivateServer::PrivateServer(ServerKind kind)
     : m_kind(kind), m_dir(QDir::tempPath() + QStringLiteral("/gallopix-sound-XXXXXX"))
 {
     // The runtime folder must be private to its owner, or the server refuses it.
-    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    for (const char* folder : {"config", "state"})
-        QDir(m_dir.path()).mkdir(QString::fromLatin1(folder));
+    // Its "pulse" folder is made here, private too: every PulseAudio client makes it when it finds none, and
+    // PipeWire's service gives up when a client asking for it at start-up makes it between its look and its mkdir.
+    const auto privateMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(m_dir.path(), privateMode);
+    for (const char* folder : {"config", "state", "pulse"})
+        QDir(m_dir.path()).mkdir(QString::fromLatin1(folder), privateMode);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
     qunsetenv("PULSE_SERVER");
 }
@@ -97,13 +100,13 @@ bool PrivateServer::waitForServer(QString* why)
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < kWaitMs) {
-        if (m_server.state() == QProcess::NotRunning) {
+        if (!pactl({QStringLiteral("info")}).isEmpty())
+            return true;
+        // Waiting on the process itself is what tells that it has ended.
+        if (m_server.state() == QProcess::NotRunning || m_server.waitForFinished(50)) {
             *why = m_server.program() + QStringLiteral(" ended at once (exit code %1)").arg(m_server.exitCode());
             return false;
         }
-        if (!pactl({QStringLiteral("info")}).isEmpty())
-            return true;
-        QThread::msleep(50);
     }
     *why = m_server.program() + QStringLiteral(" did not answer within %1 s").arg(kWaitMs / 1000);
     return false;
