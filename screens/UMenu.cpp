@@ -10,7 +10,6 @@
 #include "screens/Layout.h"
 #include "screens/UUser.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -21,7 +20,6 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTimer>
 #include <QToolButton>
 
 namespace screens {
@@ -135,8 +133,6 @@ struct TFrmMenu::Controls {
     QToolButton* BtAbout = nullptr;
     QToolButton* BtClose = nullptr;
     QLabel* Image1 = nullptr;  // the title
-    platform::SpokenNotice* notice = nullptr;  // the menu's name, said when the player comes back to it (Qt 6.8)
-    bool left = false;                         // another window was active since the menu was
 };
 
 TFrmMenu::TFrmMenu(Session& session) : m_session(session), m_ui(std::make_unique<Controls>())
@@ -200,9 +196,11 @@ void TFrmMenu::buildKeys()
 
 void TFrmMenu::nameForReaders()
 {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    m_ui->notice = new platform::SpokenNotice(this);  // see changeEvent()
-#endif
+    // The menu's buttons take no focus, so the menu itself holds the keyboard focus: whenever the player
+    // comes back to it, from a box or another window, a screen reader follows the focus onto the menu and
+    // says its name, once. Without it, Orca 48 may take the menu for the window it already reads once a
+    // box above it closes, and say nothing of it.
+    setFocusPolicy(Qt::StrongFocus);
     new platform::ScreenReaderNames(this, [this] {
         Controls& ui = *m_ui;
         ui.BTGo->setAccessibleName(ui.BTGo->toolTip());
@@ -212,32 +210,6 @@ void TFrmMenu::nameForReaders()
         // The menu takes no focus, so its name tells a listener where they are and which keys work it.
         setAccessibleName(tr("Gallopix main menu. Enter: play. F1: help. Control Q: exit."));
     });
-}
-
-void TFrmMenu::changeEvent(QEvent* event)
-{
-    platform::Form::changeEvent(event);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    if (!isActiveWindow()) {
-        m_ui->left = true;
-        return;
-    }
-    // A reader may take the menu for the window it already reads once a box above it closes (Orca 48
-    // does, when the key that closed the box comes first), and then says nothing of it: the menu takes no
-    // focus that could tell the player where they are. So the menu says its name itself when the player
-    // comes back to it. A reader that speaks the window as it becomes active (Orca 43) needs none of this.
-    // Between the help box and the credits box the menu is active for a moment before the next box shows:
-    // it speaks a little later (the next box is up within a few milliseconds), and only if it is still
-    // active with no box above it, never while the credits box is read (then once that box has gone).
-    QTimer::singleShot(100, this, [this] {
-        if (!m_ui->left || !isActiveWindow() || QApplication::activeModalWidget() != this)
-            return;
-        m_ui->left = false;
-        m_ui->notice->say(accessibleName());
-    });
-#endif
 }
 
 void TFrmMenu::fillScreen()

@@ -30,8 +30,6 @@ protected:
     // Keeps Panel1 centred and Image1 across the width.
     void FormResize() override;
     void FormClose() override;
-    // Back on the menu after another window: its name, for a screen reader that would not say it.
-    void changeEvent(QEvent* event) override;
 
 private:
     void buildPanel();      // the blue panel with Go, Help and Exit
