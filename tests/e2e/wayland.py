@@ -91,6 +91,7 @@ class Walk(Program):
         self.desktop = desktop
         self.pictures = pictures
         self.mode = {"native": "natively on Wayland", "xwayland": "through XWayland", "x11": "under X11"}[mode]
+        self.pointer_lost = False  # weston never drew the pointer where it was moved
         super().__init__([program], cues, desktop.game_environment(), pictures.shots)
         self.x_env = desktop.x_environment()
         self.x_windows = set()
@@ -182,12 +183,35 @@ class Walk(Program):
             os.remove(shot)
         raise Failure(f"Enter did not reach the {what} {self.mode}")
 
+    def pointer_at_rest(self):
+        """Moves the pointer to where it waits, and where the compositor draws it, makes sure it is drawn
+        there: a weston that does not follow xdotool's moves (see main) would take every click elsewhere."""
+        deadline = time.monotonic() + 5
+        while True:
+            self.point((REST[0] + 40, REST[1] - 40))
+            self.point(REST)
+            if not self.desktop.draws_pointer:
+                return
+            time.sleep(0.3)
+            shot = self.pictures.take("pointer")
+            # The arrow's white edge, drawn right of and below its tip, on the menu's black.
+            white = subprocess.run(["convert", shot, "-alpha", "off", "-crop", f"16x8+{REST[0]}+{REST[1]}", "+repage",
+                                    "-colorspace", "gray", "-threshold", "50%", "-format", "%[fx:mean*w*h]", "info:"],
+                                   capture_output=True, text=True, timeout=30).stdout.strip()
+            if white and float(white) > 0:
+                os.remove(shot)
+                return
+            if time.monotonic() > deadline:
+                self.pointer_lost = True
+                raise Failure(f"weston does not draw the pointer where xdotool moved it {self.mode}")
+
     def play(self):
         self.point(REST)
         desktop = self.pictures.take("desktop")
         self.settled("menu", desktop)
         menu_id = self.owned_by("main menu", None)
         time.sleep(1.0)  # weston hands the keyboard to a new window a moment after it maps
+        self.pointer_at_rest()
         menu = self.pictures.take("menu")
 
         # The help box, and the credits box after it.
@@ -298,14 +322,26 @@ def main():
     if status is not None:
         return status
     shots = os.path.join(args.shots, args.mode)
-    fresh_folder(shots)
 
     # Each mode has display numbers of its own, so the three can start side by side.
     first = {"native": 140, "xwayland": 157, "x11": 174}[args.mode]
     desktop = X11 if args.mode == "x11" else lambda display: Wayland(display, args.mode == "xwayland")
-    status = play_session(shots, lambda display, services: Walk(display, services[0], Pictures(services[0], shots),
-                                                                 args.program, args.cues, args.mode),
-                          services=(desktop,), numbers=range(first, first + 17))
+    # A nested weston now and then never takes the pointer that xdotool moves on its Xvfb: its pointer stays
+    # at the screen's corner whatever the moves, which no player's mouse meets. The walk finds that out
+    # before its first picture is compared, and then starts again on fresh servers, three times at most.
+    for attempt in range(3):
+        walks = []
+
+        def walk(display, services):
+            walks.append(Walk(display, services[0], Pictures(services[0], shots), args.program, args.cues,
+                              args.mode))
+            return walks[-1]
+
+        fresh_folder(shots)
+        status = play_session(shots, walk, services=(desktop,), numbers=range(first, first + 17))
+        if status == 0 or not (walks and walks[-1].pointer_lost) or attempt == 2:
+            break
+        print("note: starting again on fresh servers")
     if status == 0:
         print(f"pictures in {shots}")
     return status
