@@ -38,12 +38,16 @@ DecodedSound decodeWav(const QString& fileName);
 // length in seconds, and so the speed and pitch, stay as they were.
 DecodedSound fitToOutput(const DecodedSound& sound, int highestRate, int mostChannels);
 
-// The real device: WAV files decoded whole with libsndfile, played through the desktop's sound server
-// (PulseAudio, or PipeWire's PulseAudio service). Play returns at once and cuts off the cue still
-// sounding; nothing of the audio system runs before the first Play. Without a server or device the
-// cues play silently, with one line on standard error; a server that comes back is used again from
-// the next cue.
+// The real device. On Linux: WAV files decoded whole with libsndfile, played through the desktop's sound
+// server (PulseAudio, or PipeWire's PulseAudio service); nothing of the audio system runs before the first
+// Play. On Windows: the multimedia command interface opens, plays and closes each file itself. Either way
+// Play returns at once and cuts off the cue still sounding. Without a server or device the cues play
+// silently, with one line (tellLine); a server or device that comes back is used again from the next cue.
 std::unique_ptr<SoundDevice> makeSystemSoundDevice();
+
+// What an Open that fails throws: EMCIDeviceError naming the file and the system's reason, or "Unknown
+// error code" where the system gives none.
+[[noreturn]] void cannotOpen(const QString& fileName, const QString& why);
 
 // For the real device: tells, once per loss, that the cues play silently; and that they sound again.
 void reportSoundLost(const char* why);

@@ -1,6 +1,8 @@
 // The game in the player's language.
 #include "platform/Translations.h"
 
+#include "platform/System.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <cstdio>
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -64,8 +66,7 @@ bool whole(const QString& file)
 
 void say(const QString& line)
 {
-    std::fprintf(stderr, "gallopix: %s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    tellLine(QStringLiteral("gallopix: ") + line);
 }
 
 }  // namespace
@@ -117,7 +118,12 @@ QStringList translationFolders(const QString& programFolder)
 TranslationLoad loadTranslations(QCoreApplication& app, const QStringList& folders,
                                  const std::function<QString(const char*)>& environment)
 {
-    const TranslationChoice choice = chooseTranslation(desktopLanguages(environment), folders,
+    return loadTranslations(app, folders, desktopLanguages(environment));
+}
+
+TranslationLoad loadTranslations(QCoreApplication& app, const QStringList& folders, const QStringList& languages)
+{
+    const TranslationChoice choice = chooseTranslation(languages, folders,
                                                        [](const QString& file) { return QFileInfo(file).isFile(); });
     if (choice.language.isEmpty())
         return {};
@@ -136,8 +142,7 @@ TranslationLoad loadTranslations(QCoreApplication& app, const QStringList& folde
 QString loadTranslations(QCoreApplication& app)
 {
     const TranslationLoad load =
-        loadTranslations(app, translationFolders(QCoreApplication::applicationDirPath()),
-                         [](const char* name) { return qEnvironmentVariable(name); });
+        loadTranslations(app, translationFolders(QCoreApplication::applicationDirPath()), playerLanguages());
     if (!load.problem.isEmpty())
         say(load.problem);
     return load.language;
@@ -153,10 +158,14 @@ bool installTranslation(QCoreApplication& app, const QString& file, const QStrin
     removeTranslations();
     QCoreApplication::installTranslator(game);
     g_translators << game;
-    // Qt's own words (the standard buttons, a text field's menu) where the desktop has them installed.
+    // Qt's own words (the standard buttons, a text field's menu): beside the game's own where the game
+    // brings them (on Windows), else where the desktop has them installed.
     auto* qt = new QTranslator(&app);
-    if (qt->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    const QStringList qtFolders = {QFileInfo(file).absolutePath(), QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    const auto found = std::find_if(qtFolders.begin(), qtFolders.end(), [&](const QString& folder) {
+        return qt->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"), folder);
+    });
+    if (found != qtFolders.end()) {
         QCoreApplication::installTranslator(qt);
         g_translators << qt;
     } else {

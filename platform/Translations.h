@@ -33,9 +33,9 @@ TranslationChoice chooseTranslation(const QStringList& languages, const QStringL
 // as installed (share/games/gallopix/translations beside libexec/gallopix).
 QStringList translationFolders(const QString& programFolder);
 
-// Loads the game's translation and Qt's own for the desktop's language into app, before any window
-// opens. A missing, empty or damaged file for the language leaves the game in English, with one line on
-// standard error. Returns the language loaded, or an empty text for English.
+// Loads the game's translation and Qt's own for the player's language (playerLanguages) into app, before
+// any window opens. A missing, empty or damaged file for the language leaves the game in English, with one
+// line where the system keeps such lines (tellLine). Returns the language loaded, or an empty text for English.
 QString loadTranslations(QCoreApplication& app);
 
 // The same from the given folders and environment, with the line it would print as problem.
@@ -45,6 +45,7 @@ struct TranslationLoad {
 };
 TranslationLoad loadTranslations(QCoreApplication& app, const QStringList& folders,
                                  const std::function<QString(const char*)>& environment);
+TranslationLoad loadTranslations(QCoreApplication& app, const QStringList& folders, const QStringList& languages);
 
 // Loads the game's translation file for language, and Qt's own for it where installed, in place of any
 // loaded before; false, with nothing changed, when the file cannot be read or holds nothing.

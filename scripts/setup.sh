@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and playing Gallopix need, or with --tests also those that
-# testing needs, skipping what is there. --list prints the names it would want and installs nothing.
-# Usage: setup.sh [--tests] [--list]
+# testing needs, skipping what is there; --windows installs instead what building the game for Windows and
+# testing it under Wine need (on Debian 13). --list prints the names it would want and installs nothing.
+# Usage: setup.sh [--tests | --windows] [--list]
 set -euo pipefail
 
 # Building and playing: the compiler and build tools, Qt's base, the cues' reader, the sound client, the font.
@@ -37,13 +38,34 @@ tests=(
   mmdebstrap                                  # fresh Debian 12 and 13 roots: the play set-up there, every test on 13
 )
 
+# The game for Windows, built on Debian 13 (scripts/windows.sh): the cross compiler, the host's Qt as the
+# cross build's tools, what building Qt's and libsndfile's sources needs, and Wine with a private X server
+# and sound server to run it in.
+windows=(
+  g++ cmake ninja-build pkg-config xz-utils file
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools  # x86_64 Windows, posix threads
+  qt6-base-dev qt6-base-dev-tools libgl-dev   # the host's Qt: moc, rcc and uic for the cross build
+  qt6-tools-dev qt6-l10n-tools                # lrelease, whose .qm files Windows reads as they are
+  qt6-translations-l10n                       # Qt's own words, the same files on every system
+  libsndfile1-dev                             # the build's own cue synthesiser, run on this machine
+  dpkg-dev                                    # apt-get source unpacks Qt's and libsndfile's sources
+  googletest                                  # the rules' tests, built with MinGW from source
+  fonts-liberation2                           # the screens' font, shipped beside the Windows program
+  python3 wine wine64 fonts-wine              # the program and its tests under Wine
+  xvfb xdotool x11-utils imagemagick          # a real X server for Wine's windows, clicks and pictures
+  pulseaudio pulseaudio-utils sox             # a private sound server for Wine's driver, and recordings
+  procps                                      # ps, which the tests read their own processes with
+)
+
 with_tests=false
+with_windows=false
 list_only=false
 for argument in "$@"; do
   case $argument in
     --tests) with_tests=true ;;
+    --windows) with_windows=true ;;
     --list) list_only=true ;;
-    *) echo "usage: setup.sh [--tests] [--list]" >&2; exit 2 ;;
+    *) echo "usage: setup.sh [--tests | --windows] [--list]" >&2; exit 2 ;;
   esac
 done
 
@@ -72,7 +94,9 @@ clang_version() {
 release=$( (. /etc/os-release && echo "${PRETTY_NAME:-${NAME:-this system}}") 2>/dev/null || echo "this system")
 
 wanted=("${play[@]}")
-if $with_tests; then
+if $with_windows; then
+  wanted=("${windows[@]}")
+elif $with_tests; then
   wanted+=("${tests[@]}")
 elif ! installed pipewire-pulse; then
   # A sound server to play on, only where the desktop has none.

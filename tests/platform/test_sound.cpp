@@ -12,7 +12,9 @@
 #include <QtTest>
 
 #include <sndfile.h>
+#if defined(__unix__)
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <vector>
@@ -176,8 +178,10 @@ void SoundTest::badFilesGiveClearErrors_data()
     QTest::newRow("truncated") << "truncated.wav" << "cut short";
     QTest::newRow("another format") << "aiff.wav" << "not a WAV";
     QTest::newRow("folder") << "folder.wav" << "folder";
+#if defined(__unix__)
     if (geteuid() != 0)  // the superuser reads every file
         QTest::newRow("unreadable") << "locked.wav" << "Permission denied";
+#endif
 }
 
 void SoundTest::badFilesGiveClearErrors()

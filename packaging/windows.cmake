@@ -1,0 +1,62 @@
+# The game's folder on Windows: the program with what it needs of Qt and of the compiler's runtime beside
+# it, its font, its translations with Qt's own, the default cues and the licences. `cmake --install` puts it
+# into the prefix as one flat folder that plays from wherever it is; the build folder gets the same runtime
+# (and the test libraries), so that the program and the tests run where they are built.
+set(qt_prefix ${GALLOPIX_WINDOWS_DEPS}/qt)
+get_filename_component(qt_prefix ${qt_prefix} REALPATH)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+  OUTPUT_VARIABLE stdcxx_dll OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgcc_s_seh-1.dll
+  OUTPUT_VARIABLE gcc_dll OUTPUT_STRIP_TRAILING_WHITESPACE)
+find_file(winpthread_dll libwinpthread-1.dll PATHS /usr/x86_64-w64-mingw32/lib NO_DEFAULT_PATH REQUIRED)
+
+set(runtime_dlls ${qt_prefix}/bin/Qt6Core.dll ${qt_prefix}/bin/Qt6Gui.dll ${qt_prefix}/bin/Qt6Widgets.dll
+  ${stdcxx_dll} ${gcc_dll} ${winpthread_dll})
+set(platform_plugins ${qt_prefix}/plugins/platforms/qwindows.dll)
+set(style_plugins ${qt_prefix}/plugins/styles/qmodernwindowsstyle.dll)
+
+# The face the screens are measured in, brought along rather than trusted to the system (SIL Open Font
+# Licence), and Qt's own words in the shipped languages (the same files on every system).
+set(font_folder /usr/share/fonts/truetype/liberation)
+set(fonts ${font_folder}/LiberationSans-Regular.ttf ${font_folder}/LiberationSans-Bold.ttf)
+set(qt_translations)
+foreach(language ${GALLOPIX_LANGUAGES})
+  list(APPEND qt_translations /usr/share/qt6/translations/qtbase_${language}.qm)
+endforeach()
+foreach(file ${fonts} ${qt_translations})
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "${file} is missing (bash scripts/setup.sh --windows installs it)")
+  endif()
+endforeach()
+set(licences ${qt_prefix}/licenses)
+set(font_licence /usr/share/doc/fonts-liberation2/copyright)
+
+# The build folder: every program and test of the build sits in it (CMAKE_RUNTIME_OUTPUT_DIRECTORY).
+set(copies)
+foreach(pair "${runtime_dlls};${qt_prefix}/bin/Qt6Test.dll|."
+             "${platform_plugins};${qt_prefix}/plugins/platforms/qoffscreen.dll|platforms"
+             "${style_plugins}|styles" "${fonts}|fonts" "${qt_translations}|translations")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(POP_BACK pair folder)
+  foreach(file ${pair})
+    get_filename_component(name ${file} NAME)
+    set(copy ${PROJECT_BINARY_DIR}/${folder}/${name})
+    add_custom_command(OUTPUT ${copy} COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy} DEPENDS ${file} VERBATIM)
+    list(APPEND copies ${copy})
+  endforeach()
+endforeach()
+add_custom_target(windows_runtime ALL DEPENDS ${copies})
+
+# The game's folder.
+if(TARGET gallopix)
+  install(TARGETS gallopix RUNTIME DESTINATION .)
+endif()
+install(FILES ${runtime_dlls} DESTINATION .)
+install(FILES ${platform_plugins} DESTINATION platforms)
+install(FILES ${style_plugins} DESTINATION styles)
+install(FILES ${fonts} DESTINATION fonts)
+install(FILES ${GALLOPIX_QM_FILES} ${qt_translations} DESTINATION translations)
+install(FILES ${GALLOPIX_CUE_DIR}/happy.wav ${GALLOPIX_CUE_DIR}/move.wav ${GALLOPIX_CUE_DIR}/victory.wav
+  DESTINATION .)
+install(DIRECTORY ${licences}/ DESTINATION licenses/Qt)
+install(FILES ${font_licence} DESTINATION licenses/LiberationFonts RENAME copyright.txt)

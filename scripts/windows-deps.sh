@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Builds what the Windows game needs of others from Debian's own sources, on Debian 13: Qt (Core, Gui, Widgets,
+# Test, the windows platform plugin and style, as DLLs) and libsndfile (static, for the tests' WAV reading).
+# Each is kept in a cache folder keyed by its source version and build options, and built once per machine;
+# GALLOPIX_WINDOWS_CACHE (default /var/cache/gallopix-windows) holds them, and its "current" link names the
+# set the last run used, which the CMake toolchain file reads. Prints each build's time.
+# Usage: windows-deps.sh   (run by windows.sh)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cache=${GALLOPIX_WINDOWS_CACHE:-/var/cache/gallopix-windows}
+jobs=$(nproc 2>/dev/null || echo 2)
+toolchain=$top/cmake/x86_64-w64-mingw32.cmake
+# While they build, the toolchain file must not find an earlier set of them.
+export GALLOPIX_WINDOWS_DEPS=$cache/none
+
+# Qt's options: only what the game and its tests use. Debian's tarball has no wintab, so no tablet events.
+qt_options=(
+  -xplatform win32-g++ -release -shared -nomake tests -nomake examples
+  -no-opengl -no-dbus -no-icu -no-openssl -no-pkg-config
+  -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-harfbuzz
+  -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent -no-feature-xml
+  -no-feature-tabletevent -no-feature-zstd -no-feature-vulkan
+)
+sndfile_options=(
+  -DBUILD_SHARED_LIBS=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF
+  -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF
+  -DENABLE_PACKAGE_CONFIG=ON
+)
+
+# A sources list and state folder of our own: Debian 13's source packages from the archive the machine's apt
+# already uses, while the machine's own apt set-up stays as it is.
+apt_dir=$cache/apt
+archive=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null | sed -n 's/^URIs:[[:space:]]*//p' | head -n 1 || true)
+[ -n "$archive" ] || archive=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' \
+  /etc/apt/sources.list 2>/dev/null || true)
+[ -n "$archive" ] || { echo "windows-deps: no Debian archive in this machine's apt sources" >&2; exit 1; }
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial"
+cat >"$apt_dir/sources.list" <<EOF
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $archive trixie main
+EOF
+apt_own=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=- -o "Dir::State::Lists=$apt_dir/lists"
+         -o "Dir::Cache::Archives=$apt_dir/archives" -o APT::Get::List-Cleanup=0)
+apt-get "${apt_own[@]}" -q update >/dev/null
+
+source_version() { apt-cache "${apt_own[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -V | tail -n 1; }
+
+# unpacked SOURCE DIR: the source package unpacked in DIR, its folder printed.
+unpacked() {
+  rm -rf "$2" && mkdir -p "$2"
+  (cd "$2" && apt-get "${apt_own[@]}" -q source --only-source "$1=$(source_version "$1")" >/dev/null)
+  find "$2" -mindepth 1 -maxdepth 1 -type d | head -n 1
+}
+
+key() { printf '%s\n' "$@" | sha256sum | cut -c1-12; }
+
+qt_version=$(source_version qt6-base)
+qt_key="qt-${qt_version//[^A-Za-z0-9.+-]/_}-$(key "${qt_options[@]}" "$(x86_64-w64-mingw32-g++-posix -dumpfullversion)")"
+qt_prefix=$cache/$qt_key
+if [ ! -f "$qt_prefix/.built" ]; then
+  echo "windows-deps: building Qt $qt_version for Windows ($jobs jobs)"
+  started=$SECONDS
+  work=$cache/work/qt
+  src=$(unpacked qt6-base "$work/src")
+  rm -rf "$qt_prefix" "$work/build" && mkdir -p "$work/build"
+  (cd "$work/build" &&
+    "$src/configure" "${qt_options[@]}" -prefix "$qt_prefix" -qt-host-path /usr -- \
+      -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+      >"$work/configure.log" 2>&1 || { tail -n 40 "$work/configure.log"; exit 1; }
+    cmake --build . --parallel "$jobs" >"$work/build.log" 2>&1 || { tail -n 60 "$work/build.log"; exit 1; }
+    cmake --install . >"$work/install.log" 2>&1 || { tail -n 20 "$work/install.log"; exit 1; })
+  # What Qt's licence asks to pass on with it: its licence texts and where its source comes from.
+  mkdir -p "$qt_prefix/licenses"
+  cp "$src"/LICENSES/*.txt "$qt_prefix/licenses/"
+  echo "Qt $qt_version, built from Debian 13's source package qt6-base $qt_version (apt-get source qt6-base)" \
+    >"$qt_prefix/licenses/SOURCE.txt"
+  rm -rf "$work"
+  touch "$qt_prefix/.built"
+  echo "windows-deps: Qt for Windows built in $((SECONDS - started))s on $jobs cores"
+else
+  echo "windows-deps: Qt $qt_version for Windows is cached in $qt_prefix"
+fi
+
+sndfile_version=$(source_version libsndfile)
+sndfile_key="sndfile-${sndfile_version//[^A-Za-z0-9.+-]/_}-$(key "${sndfile_options[@]}")"
+sndfile_prefix=$cache/$sndfile_key
+if [ ! -f "$sndfile_prefix/.built" ]; then
+  started=$SECONDS
+  work=$cache/work/sndfile
+  src=$(unpacked libsndfile "$work/src")
+  rm -rf "$sndfile_prefix"
+  cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$sndfile_prefix" "${sndfile_options[@]}" >"$work/configure.log" 2>&1 ||
+    { tail -n 40 "$work/configure.log"; exit 1; }
+  cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; exit 1; }
+  cmake --install "$work/build" >/dev/null
+  rm -rf "$work"
+  touch "$sndfile_prefix/.built"
+  echo "windows-deps: libsndfile $sndfile_version for Windows built in $((SECONDS - started))s"
+fi
+
+# The set this run uses, where the toolchain file finds it.
+set_dir=$cache/$(key "$qt_key" "$sndfile_key")
+mkdir -p "$set_dir"
+ln -sfn "$qt_prefix" "$set_dir/qt"
+ln -sfn "$sndfile_prefix" "$set_dir/sndfile"
+ln -sfn "$set_dir" "$cache/current"

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The game for x86_64 Windows, from a fresh Debian machine: the packages, Qt and libsndfile for Windows from
+# Debian 13's sources (built once, then cached), and the game, its tools and its tests by the `windows` CMake
+# preset into build-windows/. On Debian 13 it builds here; elsewhere in a Debian 13 root made from Debian's own
+# packages (kept in /var/cache/gallopix-roots while its package list is unchanged), and build-windows/ is
+# copied out. With --tests it then runs every test of that build under Wine.
+# Needs root (apt-get; mmdebstrap off Debian 13). Usage: windows.sh [--tests]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+with_tests=false
+for argument in "$@"; do
+  case $argument in
+    --tests) with_tests=true ;;
+    *) echo "usage: windows.sh [--tests]" >&2; exit 2 ;;
+  esac
+done
+cache=${GALLOPIX_WINDOWS_CACHE:-/var/cache/gallopix-windows}
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+
+if [ "$codename" != trixie ]; then
+  . "$top/scripts/debian-root.sh"
+  root="${GALLOPIX_ROOT_CACHE:-/var/cache/gallopix-roots}/trixie-windows"
+  kept="$root/var/lib/gallopix-packages"  # the package list the root was set up with
+  cleanup() {
+    mountpoint -q "$root$cache" && umount -l "$root$cache"
+    leave_root "$root"
+  }
+  trap cleanup EXIT
+  if [ -f "$kept" ]; then
+    enter_root "$root"
+    copy_source "$top" "$root"
+    if ! diff -q <(in_root "$root" bash /src/gallopix/scripts/setup.sh --windows --list) "$kept" >/dev/null; then
+      echo "windows: the Windows set-up's package list changed; the Debian 13 root is made anew"
+      leave_root "$root"
+      rm -f "$kept"
+    fi
+  fi
+  if [ ! -f "$kept" ]; then
+    started=$SECONDS
+    make_root trixie "$root"
+    enter_root "$root"
+    copy_source "$top" "$root"
+    echo "windows: a fresh minimal Debian 13 root in $((SECONDS - started))s"
+  fi
+  # Qt and libsndfile for Windows are kept outside the root, which may be made anew.
+  mkdir -p "$cache" "$root$cache"
+  mountpoint -q "$root$cache" || mount --bind "$cache" "$root$cache"
+  find "$root/tmp" -mindepth 1 -delete 2>/dev/null || true
+  rm -rf "$root/src/gallopix/build-windows"
+  status=0
+  in_root "$root" GALLOPIX_WINDOWS_CACHE="$cache" bash /src/gallopix/scripts/windows.sh "$@" || status=$?
+  in_root "$root" bash /src/gallopix/scripts/setup.sh --windows --list >"$kept"
+  # The build as the root left it, tests' pictures and logs included.
+  rm -rf "$top/build-windows"
+  [ -d "$root/src/gallopix/build-windows" ] && cp -a "$root/src/gallopix/build-windows" "$top/build-windows"
+  exit $status
+fi
+
+started=$SECONDS
+bash "$top/scripts/setup.sh" --windows
+echo "windows: the set-up in $((SECONDS - started))s"
+GALLOPIX_WINDOWS_CACHE=$cache bash "$top/scripts/windows-deps.sh"
+
+cd "$top"
+jobs=$(nproc 2>/dev/null || echo 2)
+started=$SECONDS
+rm -rf build-windows
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+echo "windows: the game, its tools and its tests built in $((SECONDS - started))s"
+if $with_tests; then
+  started=$SECONDS
+  status=0
+  ctest --preset windows -j "$jobs" || status=$?
+  echo "windows: the tests under Wine in $((SECONDS - started))s"
+  exit $status
+fi
