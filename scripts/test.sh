@@ -7,19 +7,21 @@
 #   fuzz      each fuzz target for a bounded time (FUZZ_SECONDS, default 60)
 #   play      the play set-up, once on a fresh minimal root of Debian 12 and once of Debian 13 (needs root)
 #   debian13  the test set-up, a plain build and every ctest test in a Debian 13 root (needs root)
-# Usage: test.sh [LEG...]   (every leg when none is named; play and debian13 only where the machine is Debian)
+#   windows   the game, its tools and its tests built for Windows, every test run under Wine (needs root)
+# Usage: test.sh [LEG...]   (every leg when none is named; play, debian13 and windows only where the machine
+# is Debian)
 # Prints each leg's time at the end.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-all_legs=(plain sanitize thread i686 fuzz play debian13)
+all_legs=(plain sanitize thread i686 fuzz play debian13 windows)
 legs=("$@")
 if [ ${#legs[@]} -eq 0 ]; then
   legs=("${all_legs[@]}")
   # The roots are made as root from the machine's own Debian archive; elsewhere those legs are left out.
   if [ "$(id -u)" -ne 0 ] || ! grep -qx 'ID=debian' /etc/os-release 2>/dev/null; then
     legs=(plain sanitize thread i686 fuzz)
-    echo "test: the play and debian13 legs need root on Debian; left out here"
+    echo "test: the play, debian13 and windows legs need root on Debian; left out here"
   fi
 fi
 for leg in "${legs[@]}"; do
@@ -62,6 +64,7 @@ leg_play() {
   return $status
 }
 leg_debian13() { bash "$top/scripts/test-debian.sh" trixie plain; }
+leg_windows() { bash "$top/scripts/windows.sh" --tests; }
 
 describe() {
   case $1 in
@@ -72,6 +75,7 @@ describe() {
     fuzz) echo "fuzzing, ${FUZZ_SECONDS:-60}s a target" ;;
     play) echo "the play set-up on fresh minimal roots of Debian 12 and 13" ;;
     debian13) echo "every test on Debian 13, in a root of its own" ;;
+    windows) echo "the game for Windows, built with MinGW-w64, every test under Wine" ;;
   esac
 }
 
@@ -97,8 +101,22 @@ for leg in "${legs[@]}"; do
     (summary=() && status=0 && run_leg play && printf '%s\n' "${summary[@]}" >"$play_log.summary" &&
       exit $status) >"$play_log" 2>&1 &
     play_pid=$!
+    # Qt for Windows, where it is not built yet, takes the cores the fuzzing leaves: the windows leg's
+    # preparation runs beside it too, and the leg itself later finds it made.
+    prepare_pid=""
+    if [[ " ${legs[*]} " == *" windows "* ]]; then
+      prepare_log=$(mktemp)
+      bash "$top/scripts/windows.sh" --prepare >"$prepare_log" 2>&1 &
+      prepare_pid=$!
+    fi
     run_leg fuzz
     wait "$play_pid" || status=1
+    if [ -n "$prepare_pid" ]; then
+      wait "$prepare_pid" || echo "test: the windows leg's preparation failed; the leg tries again"
+      echo "== windows: prepared beside the fuzzing"
+      grep -E '^(windows|windows-deps|setup): ' "$prepare_log" || true
+      rm -f "$prepare_log"
+    fi
     cat "$play_log"
     summary+=("$(cat "$play_log.summary" 2>/dev/null || printf '%-9s %-7s' play FAILED)")
     rm -f "$play_log" "$play_log.summary"

@@ -3,15 +3,18 @@
 # Debian 13's sources (built once, then cached), and the game, its tools and its tests by the `windows` CMake
 # preset into build-windows/. On Debian 13 it builds here; elsewhere in a Debian 13 root made from Debian's own
 # packages (kept in /var/cache/gallopix-roots while its package list is unchanged), and build-windows/ is
-# copied out. With --tests it then runs every test of that build under Wine.
-# Needs root (apt-get; mmdebstrap off Debian 13). Usage: windows.sh [--tests]
+# copied out. With --tests it then runs every test of that build under Wine; with --prepare it stops before
+# the build, once the root, the packages and the cached Qt and libsndfile are there.
+# Needs root (apt-get; mmdebstrap off Debian 13). Usage: windows.sh [--tests | --prepare]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 with_tests=false
+prepare_only=false
 for argument in "$@"; do
   case $argument in
     --tests) with_tests=true ;;
-    *) echo "usage: windows.sh [--tests]" >&2; exit 2 ;;
+    --prepare) prepare_only=true ;;
+    *) echo "usage: windows.sh [--tests | --prepare]" >&2; exit 2 ;;
   esac
 done
 cache=${GALLOPIX_WINDOWS_CACHE:-/var/cache/gallopix-windows}
@@ -51,15 +54,21 @@ if [ "$codename" != trixie ]; then
   in_root "$root" GALLOPIX_WINDOWS_CACHE="$cache" bash /src/gallopix/scripts/windows.sh "$@" || status=$?
   in_root "$root" bash /src/gallopix/scripts/setup.sh --windows --list >"$kept"
   # The build as the root left it, tests' pictures and logs included.
-  rm -rf "$top/build-windows"
-  [ -d "$root/src/gallopix/build-windows" ] && cp -a "$root/src/gallopix/build-windows" "$top/build-windows"
+  if ! $prepare_only; then
+    rm -rf "$top/build-windows"
+    [ -d "$root/src/gallopix/build-windows" ] && cp -a "$root/src/gallopix/build-windows" "$top/build-windows"
+  fi
   exit $status
 fi
 
 started=$SECONDS
-bash "$top/scripts/setup.sh" --windows
+setup_log=$(mktemp)
+bash "$top/scripts/setup.sh" --windows >"$setup_log" 2>&1 || { tail -n 30 "$setup_log"; exit 1; }
+grep '^setup: ' "$setup_log" | cut -c1-200 || true
+rm -f "$setup_log"
 echo "windows: the set-up in $((SECONDS - started))s"
 GALLOPIX_WINDOWS_CACHE=$cache bash "$top/scripts/windows-deps.sh"
+$prepare_only && exit 0
 
 cd "$top"
 jobs=$(nproc 2>/dev/null || echo 2)
