@@ -55,7 +55,11 @@ remove_root() {
   local dir=$1
   [ -d "$dir" ] || return 0
   leave_root "$dir"
-  mountpoint -q "$dir/tmp/.X11-unix" && umount -l "$dir/tmp/.X11-unix"
+  # Whatever else is mounted inside (the X socket folder, a cache bound in), deepest first: a folder bound
+  # from the same file system would otherwise be emptied with the root.
+  awk -v root="$dir/" 'index($2, root) == 1 { print $2 }' /proc/mounts | sort -r | while read -r point; do
+    umount -l "$point"
+  done
   rm -rf --one-file-system "$dir"
 }
 
@@ -79,3 +83,32 @@ in_root() {
 # The packages installed in a root, and their installed size in KiB.
 root_packages() { chroot "$1" dpkg-query -W -f='${db:Status-Abbrev}${Package}\n' | grep -c '^ii'; }
 root_kib() { chroot "$1" dpkg-query -W -f='${db:Status-Abbrev} ${Installed-Size}\n' | awk '$1 == "ii" { s += $2 } END { print s + 0 }'; }
+
+# kept_root SUITE DIR SET-UP-OPTION WHO: the root of SUITE in DIR, entered, with the project copied in; kept
+# from an earlier run while the set-up's package list for SET-UP-OPTION (--tests, --windows) is unchanged,
+# else made anew. WHO names the script in what it prints. The list is DIR/var/lib/gallopix-packages, which
+# the caller writes once the set-up has run (keep_package_list).
+kept_root() {
+  local suite=$1 dir=$2 option=$3 who=$4 kept="$2/var/lib/gallopix-packages" started
+  if [ -f "$kept" ]; then
+    enter_root "$dir"
+    copy_source "$top" "$dir"
+    if ! diff -q <(in_root "$dir" bash /src/gallopix/scripts/setup.sh "$option" --list) "$kept" >/dev/null; then
+      echo "$who: the set-up's package list changed; the $suite root is made anew"
+      leave_root "$dir"
+      rm -f "$kept"
+    fi
+  fi
+  if [ ! -f "$kept" ]; then
+    started=$SECONDS
+    make_root "$suite" "$dir"
+    enter_root "$dir"
+    copy_source "$top" "$dir"
+    echo "$who: a fresh minimal $suite root in $((SECONDS - started))s"
+  fi
+}
+
+# keep_package_list DIR SET-UP-OPTION: records what the root was set up with, for kept_root.
+keep_package_list() {
+  in_root "$1" bash /src/gallopix/scripts/setup.sh "$2" --list >"$1/var/lib/gallopix-packages"
+}

@@ -13,29 +13,12 @@ legs=("$@")
 [ ${#legs[@]} -gt 0 ] || legs=(plain)
 
 root="${GALLOPIX_ROOT_CACHE:-/var/cache/gallopix-roots}/$suite-tests"
-kept="$root/var/lib/gallopix-packages"  # the package list the root was set up with
 trap 'leave_root "$root"' EXIT
-
-if [ -f "$kept" ]; then
-  enter_root "$root"
-  copy_source "$top" "$root"
-  if ! diff -q <(in_root "$root" bash /src/gallopix/scripts/setup.sh --tests --list) "$kept" >/dev/null; then
-    echo "test-debian: the test set-up's package list changed; the $suite root is made anew"
-    leave_root "$root"
-    rm -f "$kept"
-  fi
-fi
-if [ ! -f "$kept" ]; then
-  started=$SECONDS
-  make_root "$suite" "$root"
-  enter_root "$root"
-  copy_source "$top" "$root"
-  echo "test-debian: a fresh minimal $suite root in $((SECONDS - started))s"
-fi
+kept_root "$suite" "$root" --tests test-debian
 
 started=$SECONDS
 in_root "$root" bash /src/gallopix/scripts/setup.sh --tests
-in_root "$root" bash /src/gallopix/scripts/setup.sh --tests --list >"$kept"
+keep_package_list "$root" --tests
 echo "test-debian: the test set-up on $suite in $((SECONDS - started))s" \
      "($(root_packages "$root") packages, $(( $(root_kib "$root") / 1024 )) MiB)"
 

@@ -23,28 +23,12 @@ codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 if [ "$codename" != trixie ]; then
   . "$top/scripts/debian-root.sh"
   root="${GALLOPIX_ROOT_CACHE:-/var/cache/gallopix-roots}/trixie-windows"
-  kept="$root/var/lib/gallopix-packages"  # the package list the root was set up with
   cleanup() {
     mountpoint -q "$root$cache" && umount -l "$root$cache"
     leave_root "$root"
   }
   trap cleanup EXIT
-  if [ -f "$kept" ]; then
-    enter_root "$root"
-    copy_source "$top" "$root"
-    if ! diff -q <(in_root "$root" bash /src/gallopix/scripts/setup.sh --windows --list) "$kept" >/dev/null; then
-      echo "windows: the Windows set-up's package list changed; the Debian 13 root is made anew"
-      leave_root "$root"
-      rm -f "$kept"
-    fi
-  fi
-  if [ ! -f "$kept" ]; then
-    started=$SECONDS
-    make_root trixie "$root"
-    enter_root "$root"
-    copy_source "$top" "$root"
-    echo "windows: a fresh minimal Debian 13 root in $((SECONDS - started))s"
-  fi
+  kept_root trixie "$root" --windows windows
   # Qt and libsndfile for Windows are kept outside the root, which may be made anew.
   mkdir -p "$cache" "$root$cache"
   mountpoint -q "$root$cache" || mount --bind "$cache" "$root$cache"
@@ -52,7 +36,7 @@ if [ "$codename" != trixie ]; then
   rm -rf "$root/src/gallopix/build-windows"
   status=0
   in_root "$root" GALLOPIX_WINDOWS_CACHE="$cache" bash /src/gallopix/scripts/windows.sh "$@" || status=$?
-  in_root "$root" bash /src/gallopix/scripts/setup.sh --windows --list >"$kept"
+  keep_package_list "$root" --windows
   # The build as the root left it, tests' pictures and logs included.
   if ! $prepare_only; then
     rm -rf "$top/build-windows"
