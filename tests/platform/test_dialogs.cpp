@@ -1,6 +1,7 @@
 // The plain message box: modal, centred, captioned with the title, no icon, one OK, plain text
 // wrapped at blanks to at most half the screen's width with runs of blanks kept.
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "platform/Title.h"
 
 #include <QDialog>
@@ -60,6 +61,7 @@ class DialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { platform::installScreenFonts(); }  // the boxes' face, as the game has it
     void boxShowsNamesAsTyped_data();
     void boxShowsNamesAsTyped();
     void longTextWrapsWithinHalfTheScreen();

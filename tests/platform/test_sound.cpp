@@ -166,21 +166,31 @@ void SoundTest::failedCueIsReportedOnceAfterItsHandler()
     QCOMPARE(boxes.errors.size(), 2);
 }
 
-// Rule: every file that cannot be a cue fails Open with EMCIDeviceError naming the file and saying why.
+// Rule: every file that cannot be a cue fails Open with EMCIDeviceError naming the file and saying why: the
+// decoder (the real device's on Linux, the fakes' everywhere) in libsndfile's words or ours, the real device
+// on Windows in the system's own words. Windows' multimedia interface plays a file cut short as far as it
+// goes (its expected text is empty: no error).
 void SoundTest::badFilesGiveClearErrors_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("why");
-    QTest::newRow("missing") << "missing.wav" << "No such file or directory";
-    QTest::newRow("empty") << "empty.wav" << "Format not recognised";
-    QTest::newRow("text") << "text.wav" << "Format not recognised";
-    QTest::newRow("header only") << "header.wav" << "No 'data' chunk";
-    QTest::newRow("truncated") << "truncated.wav" << "cut short";
-    QTest::newRow("another format") << "aiff.wav" << "not a WAV";
-    QTest::newRow("folder") << "folder.wav" << "folder";
+    QTest::addColumn<QString>("windowsWhy");
+    const QString notPlayable = QStringLiteral("cannot be played on the specified MCI device");
+#if defined(_WIN32)
+    const QString noSuchFile = QStringLiteral("File not found");
+#else
+    const QString noSuchFile = QStringLiteral("No such file or directory");
+#endif
+    QTest::newRow("missing") << "missing.wav" << noSuchFile << "Cannot find the specified file";
+    QTest::newRow("empty") << "empty.wav" << "Format not recognised" << notPlayable;
+    QTest::newRow("text") << "text.wav" << "Format not recognised" << notPlayable;
+    QTest::newRow("header only") << "header.wav" << "No 'data' chunk" << notPlayable;
+    QTest::newRow("truncated") << "truncated.wav" << "cut short" << QString();
+    QTest::newRow("another format") << "aiff.wav" << "not a WAV" << notPlayable;
+    QTest::newRow("folder") << "folder.wav" << "folder" << "folder";
 #if defined(__unix__)
     if (geteuid() != 0)  // the superuser reads every file
-        QTest::newRow("unreadable") << "locked.wav" << "Permission denied";
+        QTest::newRow("unreadable") << "locked.wav" << "Permission denied" << QString();
 #endif
 }
 
@@ -188,6 +198,7 @@ void SoundTest::badFilesGiveClearErrors()
 {
     QFETCH(QString, name);
     QFETCH(QString, why);
+    QFETCH(QString, windowsWhy);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir::setCurrent(dir.path()));
@@ -200,8 +211,19 @@ void SoundTest::badFilesGiveClearErrors()
     QVERIFY(QFile("truncated.wav").resize(whole.size() - 600));
     QVERIFY(writeSound("aiff.wav", SF_FORMAT_AIFF, 100));
     QVERIFY(QDir().mkdir("folder.wav"));
+#if defined(__unix__)
     QVERIFY(writeSound("locked.wav", SF_FORMAT_WAV, 100));
     QVERIFY(QFile::setPermissions("locked.wav", {}));
+#endif
+    const QString start = "Cannot open the sound \"" + name + "\": ";
+
+    QString decoded;
+    try {
+        platform::decodeWav(name);
+    } catch (const platform::EMCIDeviceError& e) {
+        decoded = QString::fromStdString(e.what());
+    }
+    QVERIFY2(decoded.startsWith(start) && decoded.contains(why), qPrintable(decoded));
 
     auto device = platform::makeSystemSoundDevice();
     device->open("whole.wav");  // the fixture itself is sound
@@ -211,8 +233,15 @@ void SoundTest::badFilesGiveClearErrors()
     } catch (const platform::EMCIDeviceError& e) {
         text = QString::fromStdString(e.what());
     }
-    QVERIFY2(text.startsWith("Cannot open the sound \"" + name + "\": "), qPrintable(text));
-    QVERIFY2(text.contains(why), qPrintable(text));
+#if defined(_WIN32)
+    if (windowsWhy.isEmpty())
+        QVERIFY2(text.isEmpty(), qPrintable(text));
+    else
+        QVERIFY2(text.startsWith(start) && text.contains(windowsWhy), qPrintable(text));
+#else
+    Q_UNUSED(windowsWhy);
+    QCOMPARE(text, decoded);  // the device is the decoder here
+#endif
     device->play();  // nothing open after the failure: nothing sounds, nothing breaks
     device->close();
 }

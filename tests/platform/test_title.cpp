@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/Title.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,11 +58,25 @@ void TitleTest::titleComesFromTheRealExecutable()
     QFETCH(bool, copy);
     QFETCH(QString, fileName);
     QFETCH(QString, title);
+#if defined(_WIN32)
+    if (!copy)
+        QSKIP("a link on Windows is a shell shortcut, which the shell resolves: the program never runs under its name");
+#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString program = dir.filePath(fileName);
     const QString self = QCoreApplication::applicationFilePath();
     QVERIFY(copy ? QFile::copy(self, program) : QFile::link(self, program));
+#if defined(_WIN32)
+    // A program finds its DLLs and its platform plugin beside it: the copy gets what the build folder holds.
+    const QDir built(QCoreApplication::applicationDirPath());
+    for (const QString& library : built.entryList({QStringLiteral("*.dll")}, QDir::Files))
+        QVERIFY(QFile::copy(built.filePath(library), dir.filePath(library)));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("platforms")));
+    for (const QString& plugin : QDir(built.filePath(QStringLiteral("platforms"))).entryList(QDir::Files))
+        QVERIFY(QFile::copy(built.filePath(QStringLiteral("platforms/") + plugin),
+                            dir.filePath(QStringLiteral("platforms/") + plugin)));
+#endif
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
