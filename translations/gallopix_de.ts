@@ -93,11 +93,11 @@
     </message>
     <message>
         <source>%1 WIN!!!  Try Again OR Close</source>
-        <translation>%1 GEWINNT!!!  Nochmal spielen oder schließen</translation>
+        <translation>%1 GEWINNT!!!  Nochmal spielen oder beenden</translation>
     </message>
     <message>
         <source>%1!  You loss Money Close To Try Again</source>
-        <translation>%1!  Kein Geld mehr. Schließen, um neu anzufangen</translation>
+        <translation>%1!  Kein Geld mehr. Beenden, um neu anzufangen</translation>
     </message>
 </context>
 <context>
@@ -144,7 +144,7 @@
     </message>
     <message>
         <source>Close</source>
-        <translation>Schließen</translation>
+        <translation>Beenden</translation>
     </message>
     <message>
         <source>%1 did not bet, has %2. </source>

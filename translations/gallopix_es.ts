@@ -285,7 +285,7 @@
     </message>
     <message>
         <source>Un Pause</source>
-        <translation>Reanudar</translation>
+        <translation>Seguir</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -297,7 +297,7 @@
     </message>
     <message>
         <source>Race paused. Un Pause</source>
-        <translation>Carrera en pausa. Reanudar</translation>
+        <translation>Carrera en pausa. Seguir</translation>
     </message>
 </context>
 <context>
