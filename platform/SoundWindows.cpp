@@ -1,5 +1,6 @@
-// Cues through Windows' multimedia command interface: Open opens the file on the device its extension
-// names and waits until it is open, Play starts it and returns at once, Close stops it and waits.
+// Cues through Windows' multimedia command interface: Open opens the file of the current folder on the
+// device its extension names and waits until it is open, Play starts it and returns at once, Close stops
+// it and waits.
 #include "platform/Sound.h"
 
 #include <QDir>
@@ -54,7 +55,10 @@ public:
             reportSoundBack();
         else
             reportSoundLost("no sound output device");
-        const std::wstring name = fileName.toStdWString();
+        // The whole path: given a bare name, the system would search beside the program and in its own folders
+        // before the current folder, and open a cue that is not there.
+        const QString path = QDir::current().absoluteFilePath(fileName);
+        const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
         MCI_OPEN_PARMSW parameters{};
         parameters.lpstrElementName = name.c_str();
         const MCIERROR error = mciSendCommandW(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT,
@@ -64,7 +68,7 @@ public:
             return;
         }
         // Without any output the cues play silently, as long as the file itself is sound.
-        if (!outputs && !isFileError(error) && QFileInfo(QDir::current().absoluteFilePath(fileName)).isFile())
+        if (!outputs && !isFileError(error) && QFileInfo(path).isFile())
             return;
         cannotOpen(fileName, systemText(error));
     }
