@@ -1,7 +1,8 @@
 // Every state of every screen drawn whole, offscreen with the fixed clock, and compared pixel for pixel
-// with its reference picture in tests/screens/pictures. A picture that differs is left in the build's
-// test-pictures folder beside a picture of the difference; GALLOPIX_UPDATE_PICTURES=1 writes the pictures
-// drawn as the new references instead (tests/README.md says when that is right).
+// with its reference picture in tests/screens/pictures (or, where a Qt release draws a state otherwise, in
+// its folder qt<major>.<minor> there). A picture that differs is left in the build's test-pictures folder
+// beside a picture of the difference; GALLOPIX_UPDATE_PICTURES=1 writes the pictures drawn as the new
+// references instead (tests/README.md says when that is right).
 #include "translations/walk.h"
 
 #include "TestPictures.h"
@@ -61,6 +62,9 @@ class ScreenPicturesTest : public QObject {
     Q_OBJECT
 
     const QDir m_references{QStringLiteral(GALLOPIX_REFERENCE_PICTURES)};
+    // Qt 6.4's pictures are the common ones; a later release keeps here only the states it draws otherwise.
+    const QString m_release = QStringLiteral("qt%1.%2").arg(QT_VERSION_MAJOR).arg(QT_VERSION_MINOR);
+    const bool m_common = QT_VERSION < QT_VERSION_CHECK(6, 5, 0);
     const bool m_update = qEnvironmentVariableIntValue("GALLOPIX_UPDATE_PICTURES") != 0;
     QStringList m_seen;        // every picture's file name, in the walk's order
     QStringList m_mismatches;  // what differed, one line each
@@ -75,12 +79,13 @@ class ScreenPicturesTest : public QObject {
             return;
         }
         m_seen << name;
-        const QString referencePath = m_references.filePath(name + QStringLiteral(".png"));
+        const QString commonPath = m_references.filePath(name + QStringLiteral(".png"));
+        const QString releasePath = m_references.filePath(m_release + QLatin1Char('/') + name + QStringLiteral(".png"));
         if (m_update) {
-            if (!actual.save(referencePath))
-                m_mismatches << name + QStringLiteral(": cannot write ") + referencePath;
+            update(name, actual, commonPath, releasePath);
             return;
         }
+        const QString referencePath = QFileInfo::exists(releasePath) ? releasePath : commonPath;
         const QImage reference = QImage(referencePath).convertToFormat(QImage::Format_RGB32);
         if (reference.isNull()) {
             m_mismatches << name + QStringLiteral(": no reference picture ") + referencePath;
@@ -103,6 +108,24 @@ class ScreenPicturesTest : public QObject {
                             .arg(reference.width())
                             .arg(reference.height())
                             .arg(actualPath, differencePath);
+    }
+
+    // Writes the picture as the common reference (under Qt 6.4), or as this release's own where it
+    // differs from the common one (a release's picture that no longer differs is removed).
+    void update(const QString& name, const QImage& actual, const QString& commonPath, const QString& releasePath)
+    {
+        QString path = commonPath;
+        if (!m_common) {
+            const QImage common = QImage(commonPath).convertToFormat(QImage::Format_RGB32);
+            if (common == actual) {
+                QFile::remove(releasePath);
+                return;
+            }
+            QDir().mkpath(QFileInfo(releasePath).path());
+            path = releasePath;
+        }
+        if (!actual.save(path))
+            m_mismatches << name + QStringLiteral(": cannot write ") + path;
     }
 
 private slots:
@@ -142,15 +165,18 @@ void ScreenPicturesTest::everyStateAsItsReference()
         });
     }
 
-    const QStringList kept = m_references.entryList({QStringLiteral("*.png")}, QDir::Files);
-    for (const QString& file : kept) {
+    QStringList kept = m_references.entryList({QStringLiteral("*.png")}, QDir::Files);
+    for (const QString& file : m_references.entryList({QStringLiteral("qt*")}, QDir::Dirs))
+        for (const QString& picture : QDir(m_references.filePath(file)).entryList({QStringLiteral("*.png")}, QDir::Files))
+            kept << file + QLatin1Char('/') + picture;
+    for (const QString& file : std::as_const(kept)) {
         const QString name = QFileInfo(file).completeBaseName();
-        if (!m_seen.contains(name)) {
-            if (m_update)
-                QFile::remove(m_references.filePath(file));
-            else
-                m_mismatches << name + QStringLiteral(": a reference no state draws");
-        }
+        if (m_seen.contains(name))
+            continue;
+        if (m_update && (m_common || file.startsWith(m_release + QLatin1Char('/'))))
+            QFile::remove(m_references.filePath(file));
+        else if (!m_update)
+            m_mismatches << file + QStringLiteral(": a reference no state draws");
     }
     if (m_update)
         qInfo("%lld references written to %s", static_cast<long long>(m_seen.size()), qPrintable(m_references.path()));
