@@ -282,6 +282,10 @@ private slots:
         platform::installScreenFonts();
         // The room of every place was set for this face: other faces measure other widths.
         QCOMPARE(QFontInfo(platform::screenFont(11)).family(), QStringLiteral("Liberation Sans"));
+#if defined(_WIN32)
+        // Measured by the font engine the game has there (DirectWrite), not the offscreen platform's FreeType.
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("windows"));
+#endif
     }
     void cleanup()
     {
