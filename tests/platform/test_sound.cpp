@@ -65,6 +65,15 @@ QByteArray headerOnly()
            le16(2) + le16(16);
 }
 
+// A temporary folder made current; the previous folder is current again before this one goes, for Windows
+// removes no folder that is a program's current one.
+struct CurrentTemporaryFolder {
+    QTemporaryDir dir;
+    QString previous = QDir::currentPath();
+    bool made = dir.isValid() && QDir::setCurrent(dir.path());
+    ~CurrentTemporaryFolder() { QDir::setCurrent(previous); }
+};
+
 // Runs a guarded handler that ticks like the race: counts how deep ticks nest.
 struct Ticker {
     int depth = 0;
@@ -199,9 +208,8 @@ void SoundTest::badFilesGiveClearErrors()
     QFETCH(QString, name);
     QFETCH(QString, why);
     QFETCH(QString, windowsWhy);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir::setCurrent(dir.path()));
+    const CurrentTemporaryFolder folder;
+    QVERIFY(folder.made);
     QVERIFY(writeBytes("empty.wav", {}));
     QVERIFY(writeBytes("text.wav", "move.wav is a horse's step\n"));
     QVERIFY(writeBytes("header.wav", headerOnly()));
@@ -250,8 +258,8 @@ void SoundTest::badFilesGiveClearErrors()
 // output device is silent and returns.
 void SoundTest::bareNameIsFoundInTheCurrentFolderAfresh()
 {
-    QTemporaryDir dir;
-    QVERIFY(QDir::setCurrent(dir.path()));
+    const CurrentTemporaryFolder folder;
+    QVERIFY(folder.made);
     auto device = platform::makeSystemSoundDevice();
     QVERIFY_THROWS_EXCEPTION(platform::EMCIDeviceError, device->open("late.wav"));
     QVERIFY(writeSound("late.wav", SF_FORMAT_WAV, 1234));
@@ -333,8 +341,8 @@ void SoundTest::everyEncodingDecodesToFullScale()
     QFETCH(int, encoding);
     QFETCH(int, rate);
     QFETCH(int, channels);
-    QTemporaryDir dir;
-    QVERIFY(QDir::setCurrent(dir.path()));
+    const CurrentTemporaryFolder folder;
+    QVERIFY(folder.made);
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
