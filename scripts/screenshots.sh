@@ -2,6 +2,7 @@
 # Makes the README's pictures from the real program: plays it in a virtual display and keeps each screen.
 #
 #   bash scripts/screenshots.sh [--build DIR] [--out DIR]
+#   bash scripts/screenshots.sh --windows DIR [--out DIR]
 #
 # --build DIR  a build folder already configured, used as it is (for one made on another release or in a
 #              root of its own): no set-up and no configuring, only its gallopix, layout printer and cues
@@ -9,6 +10,9 @@
 #              Without it: the tools installed, and build/ (or $GALLOPIX_BUILD) configured and built.
 # --out DIR    where the pictures go (docs/screenshots unless given). The betting and race screens of
 #              each translation go into a folder of its language (fr/, de/, es/).
+# --windows DIR  instead, the Windows program of the Windows build folder DIR (the windows preset's, built),
+#              played under Wine where Wine is installed (the Windows build's root): every screen into
+#              windows/ of the pictures' folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -18,9 +22,28 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --build) given=$(cd "$2" && pwd); shift 2 ;;
     --out) out=$2; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--out DIR]" >&2; exit 2 ;;
+    --windows) windows=$(cd "$2" && pwd); shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--out DIR] | --windows DIR [--out DIR]" >&2; exit 2 ;;
   esac
 done
+
+if [ -n "${windows:-}" ]; then
+  # The Windows program under Wine: the whole game of the windows.game test, each screen kept alone.
+  export LANG=C.UTF-8
+  unset LANGUAGE LC_ALL LC_MESSAGES
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  python3 "$top/tests/windows/game.py" --program "$windows/gallopix.exe" --layout "$windows/host-tools/layout" \
+    --cues "$windows/cues" --shots "$work/steps" --screens "$work/screens"
+  mkdir -p "$out/windows"
+  convert "$work/screens/main-menu.png" -resize 50% "$out/windows/main-menu.png"
+  for screen in help credits player-set-up player-set-up-two-players betting refused-stake race race-paused \
+                race-won betting-settled thank-you; do
+    cp "$work/screens/$screen.png" "$out/windows/$screen.png"
+  done
+  echo "pictures in $out/windows"
+  exit 0
+fi
 
 if [ -n "$given" ]; then
   build=$given

@@ -109,17 +109,29 @@ def dark(p):
 class Walk:
     """The game played through, each screen checked as it comes."""
 
-    def __init__(self, game, shots):
+    def __init__(self, game, shots, screens=None):
         self.game = game
         self.shots = shots
+        self.screens = screens  # where a picture of each screen alone goes, when given
         self.step = 0
         self.face = None  # the system's button face, as the menu's buttons show it
 
     # -- helpers ---------------------------------------------------------------------------------
 
-    def picture(self, name, crop=None):
+    def picture(self, name, crop=None, screen=None):
+        """The desktop (or the crop of it) as the walk's next picture; with a screens folder, the screen's
+        rectangle alone too."""
         self.step += 1
         self.game.picture(os.path.join(self.shots, f"{self.step:02d}-{name}.png"), crop)
+        if self.screens and screen:
+            self.game.picture(os.path.join(self.screens, f"{name}.png"), screen)
+
+    @staticmethod
+    def box_rect(found):
+        """A message box with its frame."""
+        left, top, width, _ = found["caption"]
+        body = found["body"]
+        return left - 3, top - 3, width + 6, body[1] + body[3] - top + 6
 
     def expect(self, frame, what, point, want, tolerance=8):
         got = frame.pixel(*point)
@@ -254,7 +266,7 @@ class Walk:
         if count(frame, shrink(door, 3), lambda p: p == (128, 128, 0)) or \
                 count(frame, shrink(about, 3), lambda p: p == (128, 128, 0)):
             raise Failure("a glyph's olive ground shows: it should be transparent")
-        self.picture("menu")
+        self.picture("main-menu", screen=(0, 0, DESKTOP_W, DESKTOP_H))
         return menu
 
     def help_boxes(self, menu):
@@ -266,12 +278,12 @@ class Walk:
         if lines < 3:
             raise Failure(f"the help text takes {lines} lines; wrapped at half the screen it takes three or more")
         help_box = pixels(frame, self.text_area(found["body"]))
-        self.picture("help")
+        self.picture("help", screen=self.box_rect(found))
         self.game.key("Return")
         frame, credits = self.await_box("credits box")
         if pixels(frame, self.text_area(credits["body"])) == help_box:
             raise Failure("the credits box shows the help text again")
-        self.picture("credits")
+        self.picture("credits", screen=self.box_rect(credits))
         self.game.key("Return")
         self.await_no_box("credits box")
         self.game.key("F1")
@@ -310,7 +322,7 @@ class Walk:
         self.expect_some(frame, "Back's red arrow", user.area("BTClose"), arrow_red, least=10)
         if count(frame, go, arrow_red):
             raise Failure("Go shows its red arrow before a choice: it should be disabled, its arrow greyed")
-        self.picture("set-up")
+        self.picture("player-set-up", screen=user.rect())
         self.click(user, "RadioGroup1Item2")  # "2 Player"
         self.fill(user, "Edit1", "Ann")
         self.fill(user, "Edit2", "Bob")
@@ -320,7 +332,7 @@ class Walk:
             self.expect(frame, f"{name} with two players", self.inside(user, name, right=True), want)
         self.expect_some(frame, "the typed names", shrink(user.area("Edit1"), 3), dark, least=10)
         self.expect_some(frame, "Go's red arrow once a choice enables it", go, arrow_red, least=10)
-        self.picture("set-up-two-players")
+        self.picture("player-set-up-two-players", screen=user.rect())
         self.click(user, "BtGo")
         return user
 
@@ -345,7 +357,7 @@ class Walk:
         self.expect_some(frame, "the red horse names of box 1", bet.area("RadioButton1"), red, least=10)
         self.expect_some(frame, "box 3's black horse names", bet.area("RadioButton11"), dark, least=10)
         self.expect_some(frame, "the ratios", bet.area("Label9")[:2] + (30, 14), red, least=5)
-        self.picture("betting")
+        self.picture("betting", screen=bet.rect())
         first = {name: pixels(frame, bet.area(name)) for name in ("Edit1", "Edit2", "BTClose", "RadioButton1")}
         return bet, first
 
@@ -356,7 +368,7 @@ class Walk:
         self.fill(bet, "Edit2", "60")  # above Bob's too: only the first player is named
         self.click(bet, "BtGo")
         frame, found = self.await_box("refused stake's message")
-        self.picture("refused-stake")
+        self.picture("refused-stake", screen=bet.rect())
         self.game.key("Return")
         self.await_no_box("refused stake's message")
         time.sleep(1.0)
@@ -408,7 +420,7 @@ class Walk:
         self.click(bet, "BtGo")
         race, frame = self.await_race(bet)
         start = self.positions(frame, race)
-        self.picture("race")
+        self.picture("race", screen=race.rect())
         ready = pixels(frame, race.area("BTRun"))
         self.click(race, "BTRun")
         # Running: the horses leave the start; Pause stands where Go stood.
@@ -425,7 +437,7 @@ class Walk:
             lambda f: f if pixels(f, race.area("Btpush")) != running_button else None,
             "Pause's caption to change to Un Pause", 5, every=0.1)
         paused = self.positions(frame, race)
-        self.picture("race-paused")
+        self.picture("race-paused", screen=race.rect())
         time.sleep(2.5)  # three ticks' time: a paused race stays where it is
         frame = self.game.grab()
         if self.positions(frame, race) != paused:
@@ -437,7 +449,7 @@ class Walk:
         self.game.wait_for(lambda f: self.positions(f, race) != paused, "the horses moving after Un Pause", 5,
                            every=0.1)
         frame, _ = self.await_box("win box", timeout=90)
-        self.picture("race-won")
+        self.picture("race-won", screen=race.rect())
         self.game.key("Return")
         self.await_no_box("win box")
         time.sleep(0.5)
@@ -459,7 +471,7 @@ class Walk:
                 raise Failure(f"{name} is not back as a new game shows it after the settlement")
         if pixels(frame, bet.area("BTClose")) == first["BTClose"]:
             raise Failure("Back still reads as it did before the first race: it should read Close")
-        self.picture("betting-settled")
+        self.picture("betting-settled", screen=bet.rect())
 
     def second_race(self, bet):
         self.click(bet, "RadioButton2")  # Ann: horse 2
@@ -531,8 +543,8 @@ class Walk:
                  lambda p: p != MAROON):
             raise Failure("the Go button shows on the thank-you screen")
         print(f"ok: thank-you screen, client {area[2]}x{area[3]} at {area[0]},{area[1]}, centred with its frame")
-        self.picture("thank-you", crop=(caption[0] - 3, caption[1] - 3, caption[2] + 6, area[1] + area[3] + 3 -
-                                        caption[1] + 3 + 3))
+        whole = (caption[0] - 3, caption[1] - 3, caption[2] + 6, area[1] + area[3] + 3 - caption[1] + 3)
+        self.picture("thank-you", crop=whole, screen=whole)
         self.click(screen, "Button2")
         status = self.game.wait_end(20)
         if status is None:
@@ -547,7 +559,8 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--layout", required=True, help="the program that prints where each screen's controls stand")
     parser.add_argument("--cues", required=True, help="folder holding the cues")
-    parser.add_argument("--shots", required=True, help="folder for a picture of each screen")
+    parser.add_argument("--shots", required=True, help="folder for a picture of each step")
+    parser.add_argument("--screens", help="folder for a picture of each screen alone")
     args = parser.parse_args()
     status = missing_status()
     if status is not None:
@@ -559,7 +572,9 @@ def main():
             os.remove(os.path.join(args.shots, old))
     started = time.monotonic()
     with WineGame(args.program, cues=args.cues, log=os.path.join(args.shots, "game-output.txt")) as game:
-        walk = Walk(game, args.shots)
+        if args.screens:
+            os.makedirs(args.screens, exist_ok=True)
+        walk = Walk(game, args.shots, args.screens and os.path.abspath(args.screens))
         try:
             game.start()
             walk.play()
