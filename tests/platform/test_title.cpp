@@ -10,6 +10,10 @@
 
 #include <cstdio>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 class TitleTest : public QObject {
     Q_OBJECT
 
@@ -49,7 +53,11 @@ void TitleTest::titleComesFromTheRealExecutable_data()
     QTest::addColumn<bool>("copy");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("title");
+#if defined(_WIN32)
+    QTest::newRow("started through a link") << false << "Other.Name.exe" << "platform_test_title";
+#else
     QTest::newRow("started through a link") << false << "Other.Name" << "platform_test_title";
+#endif
     QTest::newRow("copied under a new name") << true << "GALLOPIX.EXE" << "Gallopix";
 }
 
@@ -58,15 +66,22 @@ void TitleTest::titleComesFromTheRealExecutable()
     QFETCH(bool, copy);
     QFETCH(QString, fileName);
     QFETCH(QString, title);
-#if defined(_WIN32)
-    if (!copy)
-        QSKIP("a link on Windows is a shell shortcut, which the shell resolves: the program never runs under its name");
-#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString program = dir.filePath(fileName);
     const QString self = QCoreApplication::applicationFilePath();
+#if defined(_WIN32)
+    // QFile::link makes a shell shortcut here, which starts nothing by itself: the link is a symbolic one.
+    if (!copy && !(CreateSymbolicLinkW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(program).utf16()),
+                                       reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(self).utf16()),
+                                       SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+                   QFileInfo::exists(program)))
+        QSKIP("this Windows makes no symbolic link to a file (it takes a privilege or developer mode; Wine makes none)");
+    if (copy)
+        QVERIFY(QFile::copy(self, program));
+#else
     QVERIFY(copy ? QFile::copy(self, program) : QFile::link(self, program));
+#endif
 #if defined(_WIN32)
     // A program finds its DLLs and its platform plugin beside it: the copy gets what the build folder holds.
     const QDir built(QCoreApplication::applicationDirPath());
@@ -83,7 +98,7 @@ void TitleTest::titleComesFromTheRealExecutable()
     env.insert("GALLOPIX_PRINT_TITLE", "1");
     child.setProcessEnvironment(env);
     child.start(program, {});
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY2(child.waitForFinished(60000), qPrintable(child.errorString()));
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), title + " " + title);
 }
