@@ -124,8 +124,9 @@ void CueShapeTest::everySampleIsTheMeanOfWhatItCovers()
     }
 }
 
-// Rule: a tone the lower rate cannot carry (near the top of the source's band) comes out as next to
-// nothing, not folded back as a tone of its own; a tone well inside the new band keeps its loudness.
+// Rule: a tone the lower rate cannot carry comes out as next to nothing, not folded back as a tone of its
+// own; a tone well inside the new band keeps its loudness. Near the top of the source's band this holds;
+// the rows marked as folding are a fault the conversion still has.
 void CueShapeTest::topOfTheBandDoesNotFoldBack_data()
 {
     QTest::addColumn<int>("rate");
@@ -133,10 +134,16 @@ void CueShapeTest::topOfTheBandDoesNotFoldBack_data()
     QTest::addColumn<double>("tone");
     QTest::addColumn<double>("mostKept");   // of the tone's loudness, at most
     QTest::addColumn<double>("leastKept");  // at least
-    QTest::newRow("96 kHz to 48, 47 kHz") << 96000 << 48000 << 47000.0 << 0.05 << 0.0;
-    QTest::newRow("96 kHz to 48, 46 kHz") << 96000 << 48000 << 46000.0 << 0.1 << 0.0;
-    QTest::newRow("768 kHz to 48, 380 kHz") << 768000 << 384000 << 380000.0 << 0.05 << 0.0;
-    QTest::newRow("96 kHz to 48, 1 kHz stays") << 96000 << 48000 << 1000.0 << 1.0 << 0.95;
+    QTest::addColumn<bool>("folds");        // a known fault of the conversion: the tone folds back
+    QTest::newRow("96 kHz to 48, 47 kHz") << 96000 << 48000 << 47000.0 << 0.05 << 0.0 << false;
+    QTest::newRow("96 kHz to 48, 46 kHz") << 96000 << 48000 << 46000.0 << 0.1 << 0.0 << false;
+    QTest::newRow("768 kHz to 48, 380 kHz") << 768000 << 384000 << 380000.0 << 0.05 << 0.0 << false;
+    QTest::newRow("96 kHz to 48, 1 kHz stays") << 96000 << 48000 << 1000.0 << 1.0 << 0.95 << false;
+    // Above the new band but away from the top of the old one, the mean of the frames an output frame
+    // covers does not take a tone out: 30 kHz comes back as 18 kHz at more than half its loudness, 23 kHz
+    // as 21.1 kHz almost whole.
+    QTest::newRow("96 kHz to 48, 30 kHz") << 96000 << 48000 << 30000.0 << 0.1 << 0.0 << true;
+    QTest::newRow("48 kHz to 44.1, 23 kHz") << 48000 << 44100 << 23000.0 << 0.1 << 0.0 << true;
 }
 
 void CueShapeTest::topOfTheBandDoesNotFoldBack()
@@ -146,13 +153,16 @@ void CueShapeTest::topOfTheBandDoesNotFoldBack()
     QFETCH(double, tone);
     QFETCH(double, mostKept);
     QFETCH(double, leastKept);
+    QFETCH(bool, folds);
     const platform::DecodedSound sound = makeSound(rate, 1, rate / 10, [&](std::int64_t f, int) {
         return static_cast<std::int16_t>(std::lround(16000.0 * std::sin(2.0 * kPi * tone * double(f) / rate)));
     });
 
     const platform::DecodedSound fitted = platform::fitToOutput(sound, highestRate, 2);
-    QCOMPARE(fitted.sampleRate, 48000);
+    QCOMPARE(fitted.sampleRate, std::min(highestRate, 48000));
     const double kept = rms(fitted.samples) / rms(sound.samples);
+    if (folds)
+        QEXPECT_FAIL("", "averaging the frames an output frame covers is no filter for this tone", Continue);
     QVERIFY2(kept <= mostKept && kept >= leastKept, qPrintable(QStringLiteral("kept %1 of the tone").arg(kept)));
 }
 
