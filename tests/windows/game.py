@@ -28,6 +28,7 @@ BLUE = (0, 0, 255)
 MAROON = (128, 0, 0)
 RED = (255, 0, 0)
 CAPTION = (50, 150, 250)  # the title bar of Wine's active window
+SIDES = {"l": "left", "r": "right", "t": "top", "b": "bottom"}
 
 LAYOUT = {}
 
@@ -144,6 +145,24 @@ class Walk:
             raise Failure(f"{what}: {found} fitting pixels in {rect}, fewer than {least}")
         return found
 
+    def edges(self, frame, screen, controls, around, sides="ltrb"):
+        """Each control's edges stand where the layout puts them: at the middle of each side the pixel on
+        the edge is the control's own (its border), the pixel just outside is what lies around it."""
+        for control in controls:
+            left, top, width, height = screen.area(control)
+            right, bottom = left + width - 1, top + height - 1
+            probes = {"l": ((left, top + height // 2), (left - 1, top + height // 2)),
+                      "r": ((right, top + height // 2), (right + 1, top + height // 2)),
+                      "t": ((left + width // 2, top), (left + width // 2, top - 1)),
+                      "b": ((left + width // 2, bottom), (left + width // 2, bottom + 1))}
+            for side in sides:
+                edge, outside = probes[side]
+                if close(frame.pixel(*edge), around) or not close(frame.pixel(*outside), around):
+                    raise Failure(f"{screen.name}'s {control} does not stand at {screen.area(control)}: at its "
+                                  f"{SIDES[side]} edge "
+                                  f"{edge} is {frame.pixel(*edge)}, just outside {outside} is "
+                                  f"{frame.pixel(*outside)}, around it should be {around}")
+
     def click(self, screen, control):
         self.game.click(*screen.point(control))
 
@@ -258,6 +277,8 @@ class Walk:
             raise Failure(f"the menu's buttons have no grey face: {self.face}")
         for name, rect in (("Go", go), ("Help", about), ("Exit", door)):
             self.expect(frame, f"the {name} button's face", (rect[0] + 4, rect[1] + rect[3] // 2), self.face)
+        self.edges(frame, menu, ["Panel1"], BLACK)
+        self.edges(frame, menu, ["BTGo", "BtAbout", "BtClose"], BLUE)
         self.expect_some(frame, "the horse on Go", go, brown, least=200)
         self.expect_some(frame, "the walking man's yellow", about, lambda p: p[0] > 200 and p[1] > 200 and p[2] < 80)
         self.expect_some(frame, "the walking man's cyan", about, lambda p: p[0] < 80 and p[1] > 200 and p[2] > 200)
@@ -315,6 +336,8 @@ class Walk:
         frame = self.await_screen(user, self.face, "player set-up")
         for name in ("Edit1", "Edit2", "Edit3", "Edit4"):
             self.expect(frame, f"{name} before a choice (disabled, silver)", self.inside(user, name), SILVER)
+        self.edges(frame, user, ["Edit1", "Edit2", "Edit3", "Edit4", "BtGo", "BTClose"], self.face)
+        self.edges(frame, user, ["RadioGroup1"], self.face, sides="lrb")
         self.expect_some(frame, "the labels' text", user.area("Label1")[:2] + (40, 14), dark, least=10)
         group = user.area("RadioGroup1")
         self.expect_some(frame, "the radio group's frame and caption", group, dark, least=50)
@@ -350,6 +373,8 @@ class Walk:
             left, top, width, _ = bet.area(box)
             self.expect_some(frame, f"{box}'s {colour} caption", (left + 4, top, 60, 12), test, least=10)
             self.expect(frame, f"{box}'s silver", (left + width - 8, top + 60), SILVER)
+        self.edges(frame, bet, ["Edit1", "Edit2", "Edit3", "Edit4", "BtGo", "BTClose"], SILVER)
+        self.edges(frame, bet, ["BoxBet1", "BoxBet2", "BoxBet3", "BoxBet4"], SILVER, sides="lrb")
         # The players' stake fields on the window colour; an absent player's, disabled, on the button face as
         # Windows draws a disabled field.
         for name, want in (("Edit1", WHITE), ("Edit2", WHITE), ("Edit3", self.face), ("Edit4", self.face)):
@@ -366,9 +391,39 @@ class Walk:
         self.click(bet, "RadioButton7")  # Bob: horse 2
         self.fill(bet, "Edit1", "80")  # above Ann's 50
         self.fill(bet, "Edit2", "60")  # above Bob's too: only the first player is named
-        self.click(bet, "BtGo")
-        frame, found = self.await_box("refused stake's message")
+        first = self.refusal("refused stake's message", bet)
         self.picture("refused-stake", screen=bet.rect())
+        self.dismiss_refusal(bet)
+        # Now only Bob's stake is too high: the message names him. Its words after the name are the same as
+        # in the first one, its start is not: the first one named Ann alone, the first player refused.
+        self.fill(bet, "Edit1", "10")
+        second = self.refusal("refused stake's message for player 2", bet)
+        self.dismiss_refusal(bet)
+        tail = min(len(first[0]), len(second[0])) - 30
+        if tail < 60:
+            raise Failure(f"the refusal messages are too short for a name and its words: {len(first[0])}, "
+                          f"{len(second[0])} pixels")
+        if any(a[-tail:] != b[-tail:] for a, b in zip(first, second)):
+            raise Failure("the two refusal messages end in different words: both should say More Money to use")
+        if all(a[:12] == b[:12] for a, b in zip(first, second)):
+            raise Failure("the refusal messages for Ann and for Bob begin alike: each should begin with the name")
+        if abs(len(first[0]) - len(second[0])) > 12:
+            raise Failure(f"the first refusal's text is {len(first[0])} pixels wide, the second's "
+                          f"{len(second[0])}: the first should name one player as the second does")
+        print("ok: the stake above the player's money is refused, the first such player named, no race starts")
+
+    def refusal(self, what, bet):
+        """Presses Go and waits for the message box; gives its text's rows from its first dark column to its
+        last."""
+        self.click(bet, "BtGo")
+        frame, found = self.await_box(what)
+        left, top, width, height = self.text_area(found["body"])
+        rows = [[frame.pixel(x, y) for x in range(left, left + width)] for y in range(top, top + height)]
+        columns = [i for i in range(width) if any(dark(row[i]) for row in rows)]
+        return [row[columns[0]:columns[-1] + 1] for row in rows]
+
+    def dismiss_refusal(self, bet):
+        """OK on the refusal's box; the betting screen is back as it was and no race screen came up."""
         self.game.key("Return")
         self.await_no_box("refused stake's message")
         time.sleep(1.0)
@@ -377,7 +432,6 @@ class Walk:
             raise Failure("after the refused stake the betting screen is not back as it was")
         if count(frame, bet.rect(), lambda p: p == MAROON) > 100:
             raise Failure("a race screen came up after a refused stake")
-        print("ok: the stake above the player's money is refused and no race starts")
 
     def horse_left(self, frame, race, lane):
         """The left edge of the horse in the lane (1 to 5), by its coat; None when it is not seen."""
@@ -395,6 +449,7 @@ class Walk:
         track = race.area("Panel1")
         self.expect(frame, "the track", (track[0] + 6, track[1] + 6), MAROON)
         self.expect(frame, "the track", (track[0] + track[2] - 6, track[1] + track[3] - 6), MAROON)
+        self.edges(frame, race, ["Panel1", "BTRun"], self.face)
         post = race.area("Shape1")
         for y in (post[1] + 10, post[1] + post[3] // 2, post[1] + post[3] - 10):
             self.expect(frame, "the finish post", (post[0] + post[2] // 2, y), BLACK)
@@ -532,6 +587,7 @@ class Walk:
         self.expect_some(frame, "THANK YOU !!! in blue", screen.area("Label1"),
                          lambda p: p[2] > 150 and p[0] < 100 and p[1] < 100, least=30)
         self.expect_some(frame, "the signature", screen.area("Label2"), lambda p: p != MAROON, least=20)
+        self.edges(frame, screen, ["Button2"], MAROON)
         close_button = screen.area("Button2")
         # Close holds the focus: Windows draws its face light, as the default button's.
         face = frame.pixel(close_button[0] + 4, close_button[1] + close_button[3] // 2)
