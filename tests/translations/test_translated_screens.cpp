@@ -15,10 +15,12 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QtTest>
 
 #include <algorithm>
@@ -120,10 +122,24 @@ void gather(const QString& state, QWidget* window, QList<Seen>& seen)
     }
 }
 
+#if defined(_WIN32)
+// The style Qt gives the game's windows there: "windowsvista" on Windows 10, "windows11" on Windows 11, which
+// keeps three pixels less of a radio button for its caption.
+QString windowsStyle()
+{
+    return QApplication::style()->name();
+}
+
+int radioButtonRoom()
+{
+    return windowsStyle() == QLatin1String("windows11") ? 43 : 46;
+}
+#endif
+
 // The places a language is known to overflow, as "screen / controls / text (along size > room)": the known
 // margins of the layouts. en_XA, 40% longer than English, overflows where a longer language would not fit.
 // On Windows the texts are measured with DirectWrite, which rounds each letter's advance to whole pixels, and
-// the windows style keeps six pixels less of a push button for its caption than Fusion does, so the race's
+// the windows styles keep six pixels less of a push button for its caption than Fusion does, so the race's
 // pause button is a pixel short even for English there. A change here is a change of the layouts' room, of
 // the measure or of the pseudo-language: look at the printed report before changing the list.
 QStringList knownMargins(const QString& language)
@@ -131,23 +147,24 @@ QStringList knownMargins(const QString& language)
 #if defined(_WIN32)
     if (language == QLatin1String("en"))
         return {QStringLiteral("race / Btpush / Un Pause (width 48 > 47)")};
-    if (language == QLatin1String("en_XA"))
-        return {
+    if (language == QLatin1String("en_XA")) {
+        QStringList margins = {
             QStringLiteral("set-up / Label1 / [Pláýér 1ñéçí] (width 67 > 48)"),
             QStringLiteral("set-up / Label2 / [Pláýér 2ñéçí] (width 67 > 48)"),
             QStringLiteral("set-up / Label3 / [Pláýér 3ñéçí] (width 67 > 48)"),
             QStringLiteral("set-up / Label4 / [Pláýér 4ñéçí] (width 67 > 48)"),
             QStringLiteral("betting / Label1 Label3 Label5 Label7 / [Bét :ñé] (width 40 > 25)"),
             QStringLiteral("betting / Label2 Label4 Label6 Label8 / [Áváíláblé :ñéçíö] (width 83 > 56)"),
-            QStringLiteral("betting / RadioButton1 RadioButton6 RadioButton11 RadioButton16 / [Hörsé1ñéç] (width 60 > 46)"),
-            QStringLiteral("betting / RadioButton2 RadioButton7 RadioButton12 RadioButton17 / [Hörsé2ñéç] (width 60 > 46)"),
-            QStringLiteral("betting / RadioButton3 RadioButton8 RadioButton13 RadioButton18 / [Hörsé3ñéç] (width 60 > 46)"),
-            QStringLiteral("betting / RadioButton4 RadioButton9 RadioButton14 RadioButton19 / [Hörsé4ñéç] (width 60 > 46)"),
-            QStringLiteral("betting / RadioButton5 RadioButton10 RadioButton15 RadioButton20 / [Hörsé5ñéç] (width 60 > 46)"),
             QStringLiteral("race / Btpush / [Páüséñéç] (width 55 > 47)"),
             QStringLiteral("race / Btpush / [Üñ Páüséñéçí] (width 75 > 47)"),
             QStringLiteral("race / Btpush / [Páüséñé] (width 49 > 47)"),
         };
+        for (int horse = 1; horse <= 5; ++horse)
+            margins << QStringLiteral("betting / RadioButton%1 RadioButton%2 RadioButton%3 RadioButton%4 / [Hörsé%5ñéç] "
+                                      "(width 60 > %6)")
+                           .arg(horse).arg(horse + 5).arg(horse + 10).arg(horse + 15).arg(horse).arg(radioButtonRoom());
+        return margins;
+    }
 #else
     if (language == QLatin1String("en_XA"))
         return {
@@ -257,6 +274,12 @@ void print(const QString& text)
     std::fflush(stdout);
 }
 
+// The pictures of a run in a style other than the system's own are told apart by its name.
+QString pictureStyle()
+{
+    return qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE") ? u'_' + qEnvironmentVariable("QT_STYLE_OVERRIDE") : QString();
+}
+
 QString slug(QString state)
 {
     return state.replace(QLatin1String(", "), QLatin1String("_")).replace(QLatin1Char(' '), QLatin1Char('_'));
@@ -285,6 +308,9 @@ private slots:
 #if defined(_WIN32)
         // Measured by the font engine the game has there (DirectWrite), not the offscreen platform's FreeType.
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("windows"));
+        QVERIFY2(QStringList({QStringLiteral("windowsvista"), QStringLiteral("windows11")}).contains(windowsStyle()),
+                 qPrintable(windowsStyle()));
+        qInfo("measured in the style %s", qPrintable(windowsStyle()));
 #endif
     }
     void cleanup()
@@ -376,7 +402,7 @@ void TranslatedScreensTest::fit()
         for (const fit::Measure& m : fit::Measurer(window).measures())
             all << Found{state, m};
         if (pictured.contains(state))
-            QVERIFY(window->grab().save(testPicturePath(QStringLiteral("%1_%2").arg(slug(state), language))));
+            QVERIFY(window->grab().save(testPicturePath(QStringLiteral("%1_%2%3").arg(slug(state), language, pictureStyle()))));
     });
     walk.run();
     QCOMPARE(walk.visited.size(), walk::allStates().size() + 8);
@@ -403,7 +429,7 @@ void TranslatedScreensTest::fit()
                                {"betting", "Label2", "Available :", 49, 49, 56},
                                {"race", "Btpush", "Un Pause", 48, 48, 47},
                                {"set-up", "Label4", "Player 4", 40, 40, 48},
-                               {"betting", "RadioButton5", "Horse5", 36, 36, 46}};
+                               {"betting", "RadioButton5", "Horse5", 36, 36, radioButtonRoom()}};
 #else
         const Known known[] = {{"betting", "Label1", "Bet :", 23, 23, 25},
                                {"betting", "Label2", "Available :", 50, 51, 56},
