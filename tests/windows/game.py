@@ -132,7 +132,7 @@ class Walk:
         """A message box with its frame."""
         left, top, width, _ = found["caption"]
         body = found["body"]
-        return left - 3, top - 3, width + 6, body[1] + body[3] - top + 6
+        return left - 3, top - 3, width + 5, body[1] + body[3] - top + 4
 
     def expect(self, frame, what, point, want, tolerance=8):
         got = frame.pixel(*point)
