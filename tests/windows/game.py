@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """A whole two-player game in the real Windows program under Wine, by mouse and by keys.
 
-The main menu; its help boxes by the little man and by F1; set-up with "2 Player" and two names typed;
+The main menu and the hints of its buttons; its help boxes by the little man and by F1; set-up with "2 Player" and two names typed;
 betting with a refused stake (a stake above the player's money), then a race by mouse with Pause and Un
 Pause, the win box, Back and the settlement; a second race by keys (Enter in a stake field, Enter on the race
 screen); then the betting screen closed, Back, Ctrl+Q on the menu, and the thank-you screen's Close. Each
 screen must stand where its layout table puts it, in its colours, with its pictures: pixel probes at known
-points, its edges against what lies around it. A picture of each screen goes into the --shots folder.
+points, its edges and its controls' edges against what lies around them. A picture of each step goes into
+the --shots folder, and with --screens one of each screen alone.
 
 Exit status: 0 passed, 1 failed, 77 skipped (a tool missing and CI unset).
 """
@@ -238,7 +239,7 @@ class Walk:
         return frame, found
 
     def await_no_box(self, what, timeout=10):
-        self.game.wait_for(lambda frame: not self.box(frame), f"the {what} to close", timeout)
+        self.game.wait_for(lambda frame: not self.box(frame), f"the {what} closed", timeout)
 
     # -- the walk --------------------------------------------------------------------------------
 
@@ -288,7 +289,37 @@ class Walk:
                 count(frame, shrink(about, 3), lambda p: p == (128, 128, 0)):
             raise Failure("a glyph's olive ground shows: it should be transparent")
         self.picture("main-menu", screen=(0, 0, DESKTOP_W, DESKTOP_H))
+        self.hints(menu, frame)
         return menu
+
+    def hints(self, menu, still):
+        """Resting the mouse on each of the menu's buttons shows its hint: a box that comes up beside the
+        pointer, as wide as its text, "Go! To Gallopix" wider than "Help,About", that wider than "Exit"."""
+        widths = {}
+        for name in ("BTGo", "BtAbout", "BtClose"):
+            button = menu.area(name)
+
+            def hint(frame):
+                # The hint's white ground, where no white was before (the button under the pointer may
+                # change its face, to no white).
+                changed = [(x, y) for y in range(0, DESKTOP_H, 2) for x in range(0, DESKTOP_W, 2)
+                           if frame.pixel(x, y) == WHITE != still.pixel(x, y)]
+                if len(changed) < 30:
+                    return None
+                xs, ys = [x for x, _ in changed], [y for _, y in changed]
+                return min(xs), min(ys), max(xs) - min(xs) + 2, max(ys) - min(ys) + 2
+            self.game.move(*menu.point(name))
+            found = self.game.wait_for(hint, f"the hint of {name}", 10)
+            time.sleep(0.3)
+            found = hint(self.game.grab()) or found
+            if found[1] < button[1] or found[3] > 40:
+                raise Failure(f"the hint of {name} is not a one-line box below the pointer: {found}")
+            widths[name] = found[2]
+            self.game.move(5, DESKTOP_H - 5)
+            self.game.wait_for(lambda f: not hint(f), f"the hint of {name} gone", 10)
+        if not widths["BTGo"] > widths["BtAbout"] > widths["BtClose"]:
+            raise Failure(f"the hints' widths {widths} do not follow their texts' lengths")
+        print(f"ok: the menu's hints, {widths['BTGo']}, {widths['BtAbout']} and {widths['BtClose']} pixels wide")
 
     def help_boxes(self, menu):
         self.click(menu, "BtAbout")  # the little man
@@ -490,7 +521,7 @@ class Walk:
         self.game.click(x + 1, y, pause=0.2)
         frame = self.game.wait_for(
             lambda f: f if pixels(f, race.area("Btpush")) != running_button else None,
-            "Pause's caption to change to Un Pause", 5, every=0.1)
+            "Pause's caption changed to Un Pause", 5, every=0.1)
         paused = self.positions(frame, race)
         self.picture("race-paused", screen=race.rect())
         time.sleep(2.5)  # three ticks' time: a paused race stays where it is

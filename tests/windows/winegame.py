@@ -305,7 +305,7 @@ class WineGame:
 
     def wait_for(self, test, what, timeout=20.0, every=0.2):
         """Grabs the display until test(frame) gives something true, and gives that; a failure naming what
-        when it does not within the timeout (or when the game ends)."""
+        (what is awaited, e.g. "the help box") when it does not within the timeout, or when the game ends."""
         deadline = time.monotonic() + timeout
         while True:
             frame = self.grab()
@@ -315,7 +315,7 @@ class WineGame:
             if not self.running():
                 raise Failure(f"the game ended while waiting for {what}")
             if time.monotonic() > deadline:
-                raise Failure(f"no {what} within {timeout:.0f} s")
+                raise Failure(f"{what}: not seen within {timeout:.0f} s")
             time.sleep(every)
 
 
