@@ -10,7 +10,8 @@ One game, two races by mouse:
   (what is left of it is silent), and no tick sounds while the race is paused; Un Pause sounds them again, the
   ticks go on 800 ms apart, and the fanfare ends the race.
 A second game, started in a folder holding every cue but move.wav: the first tick shows one error box (the
-system's own reason inside the game's line, kept as a picture), and the race runs on under it to its win
+system's own reason inside the game's line, read back as the box copies it with Ctrl+C, and kept as a
+picture), and the race runs on under it to its win
 box; the jingle and the fanfare still sound, and nothing else. The next race of the same run shows no error
 box again: a cue that cannot be opened is reported once per file per run.
 
@@ -21,6 +22,7 @@ is missing (a failure when CI is set).
 import argparse
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -35,10 +37,17 @@ ON_TIME_MS = 50.0   # how far a tick's cue may stray from 800 ms after the one b
 # The run's first cue, the jingle, also loads the system's sound driver, and may start that much later, so the
 # first tick after it may come as much sooner.
 FIRST_CUE_MS = 100.0
+# The winning tick first opens, starts and closes its hoof beats, then opens the fanfare, the longest cue: the
+# fanfare may start that much later than a tick's hoof beats (17 to 32 ms later, measured).
+WINNING_TICK_MS = 80.0
 SKIP = rec.samples_of(10)  # the monitor may miss the first sink step of a new stream: matched from 10 ms on
 OPENING = rec.samples_of(150)
 ACTIVE_CAPTION, INACTIVE_CAPTION, FRAME = (50, 150, 250), (128, 128, 128), (245, 245, 245)
 RACE_RED = (128, 0, 0)
+WIN_BOX_WIDEST = 200  # the win box says a few words; an error box's line is far wider
+# The game's line for a cue it cannot open, around Windows' own reason for a missing file.
+EXPECTED_ERROR = ('Cannot open the sound "move.wav": Cannot find the specified file. Make sure the path and '
+                  'filename are correct.')
 
 
 def centred(size):
@@ -81,8 +90,9 @@ def boxes(frame):
 class Session:
     """One game under Wine with its sound recorded, and the times of the player's clicks."""
 
-    def __init__(self, program, cues, keep, name):
+    def __init__(self, program, cues, keep, name, clipboard=None):
         self.game = WineGame(program, cues=cues, sound=True, log=os.path.join(keep, f"{name}-output.txt"))
+        self.clipboard = clipboard
         self.keep, self.name = keep, name
         self.recorder = None
         self.samples = None
@@ -158,6 +168,16 @@ class Session:
         box = self.game.wait_for(new, "box", timeout=timeout, every=0.05)
         return box, time.time()
 
+    def box_text(self):
+        """The text of the box that has the focus, as it copies it to Windows' clipboard (Ctrl+C), the lines
+        of its text joined with blanks."""
+        self.game.key("ctrl+c")
+        time.sleep(0.3)
+        done = subprocess.run(["wine", self.clipboard], env=self.game.env, capture_output=True, timeout=60)
+        if done.returncode != 0:
+            raise Failure(f"no text on the clipboard after Ctrl+C on the box (status {done.returncode})")
+        return " ".join(done.stdout.decode("utf-8", errors="replace").split())
+
     def stop_recording(self):
         self.samples = self.recorder.stop()
         path = os.path.join(self.keep, f"{self.name}.wav")
@@ -226,7 +246,8 @@ class Heard:
             print(f"  {name}.wav at {rec.ms_of(at):.1f} ms ({interval:.1f} ms after the cue before; match "
                   f"{max(move_score, win_score):.3f})")
             allowed = FIRST_CUE_MS if first_cue and not beats else ON_TIME_MS
-            if abs(interval - TICK_MS) > allowed:
+            late = WINNING_TICK_MS if name == "victory" else 0.0
+            if not -allowed <= interval - TICK_MS <= allowed + late:
                 raise Failure(f"{what}: {name}.wav of tick {len(beats) + 1} starts {interval:.0f} ms after the cue "
                               f"before it, not {TICK_MS:.0f} ms")
             if name == "victory":
@@ -304,6 +325,9 @@ def heard_race(session, cue_folder):
     go = session.press_go()[0]
     win_box, box_seen = session.await_box()
     session.picture("win-box")
+    shown = boxes(session.game.grab())
+    if len(shown) != 1 or win_box[2] > WIN_BOX_WIDEST:
+        raise Failure(f"the first race shows the boxes {shown} (left, top, width, active), not the win box alone")
     time.sleep(2.5)  # the fanfare plays out, and 2 s of silence after it
     session.game.key("Return")
     session.back_to_betting()
@@ -322,13 +346,13 @@ def heard_race(session, cue_folder):
     return win_box[2]
 
 
-def missing_cue(program, cue_folder, keep, win_width):
+def missing_cue(program, cue_folder, keep, win_width, clipboard):
     """The second game, without move.wav: one error box, the race running on under it, and no second box."""
     folder = tempfile.mkdtemp(prefix="gallopix-cues-")
     try:
         for cue in ("happy.wav", "victory.wav"):
             shutil.copy(os.path.join(cue_folder, cue), folder)
-        with Session(program, folder, keep, "missing-move") as session:
+        with Session(program, folder, keep, "missing-move", clipboard) as session:
             session.to_race()
             session.record()
             go = session.press_go()[0]
@@ -337,7 +361,10 @@ def missing_cue(program, cue_folder, keep, win_width):
                 raise Failure(f"the first box of the race is {error[2]} pixels wide, no wider than the win box: "
                               "not the error box")
             session.picture("error-box")
-            print(f"ok: the error box at the first tick, {error[2]} pixels wide (its text in missing-move-error-box.png)")
+            said = session.box_text()
+            if EXPECTED_ERROR not in said:
+                raise Failure(f"the error box says {said!r}, not {EXPECTED_ERROR!r}")
+            print(f"ok: the error box at the first tick, {error[2]} pixels wide, says: {EXPECTED_ERROR}")
             # The race runs on under the report: the win box comes up over it, the error box still there.
             win, _ = session.await_box(known=[error])
             if win[2] != win_width:
@@ -384,6 +411,7 @@ def main():
     parser.add_argument("--program", required=True, help="the game's gallopix.exe")
     parser.add_argument("--cues", required=True, help="folder holding happy.wav, move.wav, victory.wav")
     parser.add_argument("--keep", required=True, help="folder for the recordings and pictures")
+    parser.add_argument("--clipboard", required=True, help="clipboard_text.exe, which prints Windows' clipboard")
     args = parser.parse_args()
     status = missing_status(TOOLS + SOUND_TOOLS)
     if status is not None:
@@ -393,7 +421,7 @@ def main():
     try:
         with Session(args.program, args.cues, args.keep, "races") as session:
             win_width = heard_race(session, args.cues)
-        missing_cue(args.program, args.cues, args.keep, win_width)
+        missing_cue(args.program, args.cues, args.keep, win_width, args.clipboard)
     except Failure as failure:
         print(f"FAILED: {failure}")
         return 1
