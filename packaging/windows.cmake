@@ -60,3 +60,6 @@ install(FILES ${GALLOPIX_CUE_DIR}/happy.wav ${GALLOPIX_CUE_DIR}/move.wav ${GALLO
   DESTINATION .)
 install(DIRECTORY ${licences}/ DESTINATION licenses/Qt)
 install(FILES ${font_licence} DESTINATION licenses/LiberationFonts RENAME copyright.txt)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses/Gallopix RENAME LICENSE.txt)
+
+include(${CMAKE_CURRENT_LIST_DIR}/installer.cmake)

@@ -51,6 +51,7 @@ windows=(
   dpkg-dev                                    # apt-get source unpacks Qt's and libsndfile's sources
   googletest                                  # the rules' tests, built with MinGW from source
   fonts-liberation2                           # the screens' font, shipped beside the Windows program
+  nsis                                        # makensis, which makes the installer
   python3 wine wine64 fonts-wine              # the program and its tests under Wine
   xvfb xdotool x11-utils imagemagick          # a real X server for Wine's windows, clicks and pictures
   pulseaudio pulseaudio-utils sox             # a private sound server for Wine's driver, and recordings

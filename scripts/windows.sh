@@ -41,6 +41,7 @@ if [ "$codename" != trixie ]; then
   if ! $prepare_only; then
     rm -rf "$top/build-windows"
     [ -d "$root/src/gallopix/build-windows" ] && cp -a "$root/src/gallopix/build-windows" "$top/build-windows"
+    ls "$top"/build-windows/gallopix-*-windows-x64-setup.exe 2>/dev/null || true  # the installer, as built
   fi
   exit $status
 fi
@@ -60,11 +61,13 @@ started=$SECONDS
 rm -rf build-windows
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-echo "windows: the game, its tools and its tests built in $((SECONDS - started))s"
+cmake --build build-windows --target installer >build-windows/installer.log 2>&1 || { tail -n 30 build-windows/installer.log; exit 1; }
+echo "windows: the game, its tools, its tests and its installer built in $((SECONDS - started))s"
+status=0
 if $with_tests; then
   started=$SECONDS
-  status=0
   ctest --preset windows -j "$jobs" || status=$?
   echo "windows: the tests under Wine in $((SECONDS - started))s"
-  exit $status
 fi
+ls "$top"/build-windows/gallopix-*-windows-x64-setup.exe
+exit $status
