@@ -61,7 +61,8 @@ started=$SECONDS
 rm -rf build-windows
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-cmake --build build-windows --target installer >build-windows/installer.log 2>&1 || { tail -n 30 build-windows/installer.log; exit 1; }
+cmake --build build-windows --target installer >build-windows/installer.log 2>&1 ||
+  { tail -n 30 build-windows/installer.log; exit 1; }
 echo "windows: the game, its tools, its tests and its installer built in $((SECONDS - started))s"
 status=0
 if $with_tests; then
