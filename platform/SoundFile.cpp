@@ -136,9 +136,10 @@ DecodedSound fitToOutput(const DecodedSound& sound, int highestRate, int mostCha
     out.sampleRate = static_cast<int>(toRate);
     out.samples.resize(static_cast<size_t>(outFrames) * static_cast<size_t>(outChannels));
     for (std::int64_t frame = 0; frame < outFrames; ++frame) {
-        // Each output frame is the mean of the input frames it covers, so nothing above the new
-        // rate's range folds back as a false tone; a channel the output lacks is mixed into its
-        // neighbour of the same side (even channels left, odd right).
+        // Each output frame is the mean of the input frames it covers, which damps what lies above the
+        // new rate's range but does not remove it all: a tone just above it can still fold back, fainter
+        // (only cues recorded above the output's highest rate are converted at all). A channel the
+        // output lacks is mixed into its neighbour of the same side (even channels left, odd right).
         const std::int64_t first = frame * fromRate / toRate;
         const std::int64_t last = std::max(first + 1, std::min(frames, (frame + 1) * fromRate / toRate));
         for (int c = 0; c < outChannels; ++c) {
