@@ -9,7 +9,7 @@ set(GALLOPIX_INSTALLER_STAGE ${GALLOPIX_INSTALLER_DIR}/Gallopix CACHE INTERNAL
 set(GALLOPIX_INSTALLER_FILES ${GALLOPIX_INSTALLER_DIR})
 set(installer_base ${PROJECT_BINARY_DIR}/gallopix-${PROJECT_VERSION}-windows-x64)
 set(GALLOPIX_INSTALLER_FILE ${installer_base}-setup.exe CACHE INTERNAL "The Windows installer")
-set(GALLOPIX_PORTABLE_ZIP ${installer_base}.zip)
+set(GALLOPIX_PORTABLE_ZIP ${installer_base}.zip CACHE INTERNAL "The portable zip of the game's folder")
 set(GALLOPIX_INSTALLER_SCRIPT ${GALLOPIX_INSTALLER_DIR}/gallopix.nsi CACHE INTERNAL
   "The installer's configured NSIS script")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/gallopix.nsi.in ${GALLOPIX_INSTALLER_SCRIPT} @ONLY)

@@ -14,6 +14,8 @@ Wine prefix of its own, stopped by `wineserver -k` on that prefix:
              this one again with files and the shortcut removed repairs them
   uninstall  /S uninstalls: no file, shortcut or key of ours is left; the player's own files stay, with the
              folders that hold them; prints the time of the uninstall
+  portable   the portable zip holds the game's folder; unpacked into a folder with a blank in its name, the
+             game started there as Explorer starts it (in its own folder) shows its menu and plays its jingle
   pages-en, pages-de, pages-fr, pages-es
              the installer's pages in that Windows language, walked by mouse from the welcome to the finish,
              each page's texts read back, a picture of each kept; "Start Gallopix" on the finish page starts
@@ -30,6 +32,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from winegame import (DESKTOP_H, DESKTOP_W, SOUND_TOOLS, TOOLS, Failure, WineGame,  # noqa: E402
@@ -408,6 +411,30 @@ def from_shortcut(args, work, folder=None):
         game.stop()
 
 
+def portable(args, work):
+    game = WineGame(args.installer, sound=True, log=os.path.join(args.keep, "portable-output.txt"))
+    try:
+        unpacked = os.path.join(game.folder, "Spiele von Ann")
+        with zipfile.ZipFile(args.zip) as archive:
+            names = {n for n in archive.namelist() if not n.endswith("/")}
+            archive.extractall(unpacked)
+        staged = {"Gallopix/" + f for f in folder_files(args.stage)}
+        extra = "" if names == staged else f" (missing {sorted(staged - names)[:5]}, more {sorted(names - staged)[:5]})"
+        expect(names == staged, f"the zip holds the game's folder Gallopix/, its {len(staged)} files, no more{extra}")
+        folder = os.path.join(unpacked, "Gallopix")
+        differing = [f for f in sorted(folder_files(args.stage))
+                     if not filecmp.cmp(os.path.join(args.stage, f), os.path.join(folder, f), False)]
+        expect(not differing, f"each file is the game folder's own{f' (not: {differing[:5]})' if differing else ''}")
+        print(f"benchmark: the portable zip {mib(os.path.getsize(args.zip))}")
+        game.program = os.path.join(folder, "gallopix.exe")
+        game.work = folder
+        game.start()
+        menu_shows(game, args.keep, "portable")
+        jingle_at_go(game, args.stage, args.keep, "portable")
+    finally:
+        game.stop()
+
+
 def windows(game, wintool):
     """The windows of the game's desktop: [(class, (left, top, width, height), text)], top-level ones first."""
     out = os.path.join(game.prefix, "drive_c", "windows.txt")
@@ -480,6 +507,7 @@ def pages(args, work, language):
 
 
 CASES = {"silent": silent, "uninstall": uninstall, "upgrade": upgrade, "shortcut": from_shortcut,
+         "portable": portable,
          "accent": lambda args, work: from_shortcut(args, work, ACCENT_FOLDER),
          **{f"pages-{language}": (lambda language: lambda args, work: pages(args, work, language))(language)
             for language in PAGES}}
@@ -490,6 +518,7 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--installer", required=True, help="gallopix-<version>-windows-x64-setup.exe")
     parser.add_argument("--stage", required=True, help="the game's folder the installer was made of")
+    parser.add_argument("--zip", required=True, help="gallopix-<version>-windows-x64.zip")
     parser.add_argument("--version", required=True)
     parser.add_argument("--wintool", required=True, help="wintool.exe")
     parser.add_argument("--script", required=True, help="the configured installer script, for an older version")
@@ -501,7 +530,7 @@ def main():
     status = missing_status(TOOLS + SOUND_TOOLS + ("winepath", args.makensis))
     if status is not None:
         return status
-    for path in (args.installer, args.wintool):
+    for path in (args.installer, args.zip, args.wintool):
         if not os.path.exists(path):
             print(f"FAILED: {path} is missing (cmake --build <build> --target installer)")
             return 1
