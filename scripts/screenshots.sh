@@ -33,7 +33,7 @@ if [ -n "${windows:-}" ]; then
   unset LANGUAGE LC_ALL LC_MESSAGES
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  python3 "$top/tests/windows/game.py" --program "$windows/gallopix.exe" --layout "$windows/host-tools/layout" \
+  python3 "$top/tests/windows/game.py" --program "$windows/Gallopix.exe" --layout "$windows/host-tools/layout" \
     --cues "$windows/cues" --shots "$work/steps" --screens "$work/screens"
   mkdir -p "$out/windows"
   convert "$work/screens/main-menu.png" -resize 50% "$out/windows/main-menu.png"

@@ -98,8 +98,8 @@ class Pixels:
 
 def start_up(build, runs=9):
     """Seconds from each program's start to its first window painted, in one prefix on one display."""
-    game = WineGame(os.path.join(build, "gallopix.exe"), cues=os.path.join(build, "cues"))
-    times = {"gallopix.exe": [], "bare_window.exe": []}
+    game = WineGame(os.path.join(build, "Gallopix.exe"), cues=os.path.join(build, "cues"))
+    times = {"Gallopix.exe": [], "bare_window.exe": []}
     try:
         game.start()  # the display, the prefix, and the game once, which warms Wine's caches
         time.sleep(3)
@@ -107,7 +107,7 @@ def start_up(build, runs=9):
         game.game.wait(10)
         pixels = Pixels(game.display)
         # Where each first shows: the menu's blue panel; the bare window's face in the desktop's middle.
-        points = {"gallopix.exe": (DESKTOP_W // 2 - 95 + 3, DESKTOP_H // 2 - 80 + 3),
+        points = {"Gallopix.exe": (DESKTOP_W // 2 - 95 + 3, DESKTOP_H // 2 - 80 + 3),
                   "bare_window.exe": (DESKTOP_W // 2, DESKTOP_H // 2)}
         painted = {}
         for run in range(runs + 1):  # a first round to warm up, not counted
@@ -140,10 +140,10 @@ def start_up(build, runs=9):
                     time.sleep(0.01)  # the desktop's own face again before the next start
     finally:
         game.stop()
-    game_ms = statistics.median(times["gallopix.exe"]) * 1000
+    game_ms = statistics.median(times["Gallopix.exe"]) * 1000
     bare_ms = statistics.median(times["bare_window.exe"]) * 1000
     print(f"start-up under Wine, process start to first window painted, median of {runs} (one session):")
-    print(f"  gallopix.exe (menu painted): {game_ms:.0f} ms (runs {', '.join(f'{t * 1000:.0f}' for t in times['gallopix.exe'])})")
+    print(f"  Gallopix.exe (menu painted): {game_ms:.0f} ms (runs {', '.join(f'{t * 1000:.0f}' for t in times['Gallopix.exe'])})")
     print(f"  bare_window.exe:             {bare_ms:.0f} ms (runs {', '.join(f'{t * 1000:.0f}' for t in times['bare_window.exe'])})")
     print(f"  ratio of medians: {game_ms / bare_ms:.2f}")
 

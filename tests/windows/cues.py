@@ -408,7 +408,7 @@ def missing_cue(program, cue_folder, keep, win_width, clipboard):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the game's gallopix.exe")
+    parser.add_argument("--program", required=True, help="the game's Gallopix.exe")
     parser.add_argument("--cues", required=True, help="folder holding happy.wav, move.wav, victory.wav")
     parser.add_argument("--keep", required=True, help="folder for the recordings and pictures")
     parser.add_argument("--clipboard", required=True, help="clipboard_text.exe, which prints Windows' clipboard")

@@ -200,7 +200,7 @@ def check_installed(prefix, folder, stage, version, wintool):
 
     link = prefix.shortcut(wintool)
     expect(link is not None, "the Start menu holds the shortcut Gallopix")
-    program = folder + "\\gallopix.exe"
+    program = folder + "\\Gallopix.exe"
     print(f"shortcut: {link}")
     expect(link["target"].lower() == program.lower(), f"the shortcut starts {program}")
     expect(link["arguments"] == "", "with no arguments")
@@ -321,12 +321,12 @@ def upgrade(args, work):
         for name in broken:
             os.remove(os.path.join(unix, name))
         os.remove(prefix.unix(prefix.expand("APPDATA") + "\\" + SHORTCUT))
-        with open(os.path.join(unix, "gallopix.exe"), "r+b") as f:
+        with open(os.path.join(unix, "Gallopix.exe"), "r+b") as f:
             f.truncate(1000)
         prefix.run_installer(args.installer, "/S")
         expect(len(prefix.entries()) == 1, "after the same version again the app list still has one entry")
         check_installed(prefix, folder, args.stage, args.version, args.wintool)
-        print(f"ok: the same version again repaired {broken}, a damaged gallopix.exe and the shortcut")
+        print(f"ok: the same version again repaired {broken}, a damaged Gallopix.exe and the shortcut")
     finally:
         prefix.close()
 
@@ -396,7 +396,7 @@ def from_shortcut(args, work, folder=None):
         expect(link is not None, "the Start menu holds the shortcut Gallopix")
         print(f"shortcut: {link}")
         if folder:
-            expect(link["target"] == folder + "\\gallopix.exe", f"the game is in {folder}")
+            expect(link["target"] == folder + "\\Gallopix.exe", f"the game is in {folder}")
             expect(os.path.exists(os.path.join(prefix.unix(folder), "happy.wav")), "with its cues")
         game.program = prefix.unix(link["target"])
         # Where Windows starts a program whose shortcut names no working folder: not the game's folder.
@@ -426,7 +426,7 @@ def portable(args, work):
                      if not filecmp.cmp(os.path.join(args.stage, f), os.path.join(folder, f), False)]
         expect(not differing, f"each file is the game folder's own{f' (not: {differing[:5]})' if differing else ''}")
         print(f"benchmark: the portable zip {mib(os.path.getsize(args.zip))}")
-        game.program = os.path.join(folder, "gallopix.exe")
+        game.program = os.path.join(folder, "Gallopix.exe")
         game.work = folder
         game.start()
         menu_shows(game, args.keep, "portable")

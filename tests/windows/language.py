@@ -38,7 +38,7 @@ def set_up_screen(folder, locale, shots, name):
     """Plays the installed game from folder up to the player set-up screen under the locale; gives the
     screen's pixels and the widths of the texts of the label "Player 1" and of the window's buttons."""
     env = {"LANG": locale, "LC_ALL": locale}
-    with WineGame(os.path.join(folder, "gallopix.exe"), cues=folder, env=env,
+    with WineGame(os.path.join(folder, "Gallopix.exe"), cues=folder, env=env,
                   log=os.path.join(shots, f"{name}-output.txt")) as game:
         game.start()
         walk = Walk(game, shots)

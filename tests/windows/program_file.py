@@ -2,7 +2,7 @@
 """The Windows program file carries the game's icon at every size the assets draw, each the assets' own
 picture, and a version resource that names the product, its version, a description and the copyright.
 
-Usage: program_file.py --program gallopix.exe --windres WINDRES --icons DIR --version X.Y.Z
+Usage: program_file.py --program Gallopix.exe --windres WINDRES --icons DIR --version X.Y.Z
 (DIR holds <size>/gallopix.png, the icon as the build draws it for the desktop)."""
 import argparse
 import re
@@ -50,7 +50,7 @@ def main():
         "ProductName": "Gallopix",
         "FileVersion": args.version,
         "ProductVersion": args.version,
-        "OriginalFilename": "gallopix.exe",
+        "OriginalFilename": "Gallopix.exe",
     }
     for key, value in wanted.items():
         if not re.search(r'VALUE "%s", "%s"' % (key, re.escape(value)), rc):

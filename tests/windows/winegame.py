@@ -2,7 +2,7 @@
 
 WineGame starts a private X server (Xvfb, its number picked by -displayfd), a fresh Wine prefix of its own
 (64-bit, no Mono or Gecko prompt), optionally a private PulseAudio (SoundServer) that Wine's driver plays
-into, and the game inside a Windows desktop window, `wine explorer /desktop=Gallopix,1024x768 gallopix.exe`,
+into, and the game inside a Windows desktop window, `wine explorer /desktop=Gallopix,1024x768 Gallopix.exe`,
 whose working folder holds the cues. The desktop stands at the display's corner, so a point of the desktop is
 the same point of the display. A test then clicks (a move, a pause, a click: a move and click in one go is
 missed under Wine), types, presses keys, takes pictures (picture()) and reads pixels (grab(), pixel()).
