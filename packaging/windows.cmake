@@ -61,5 +61,9 @@ install(FILES ${GALLOPIX_CUE_DIR}/happy.wav ${GALLOPIX_CUE_DIR}/move.wav ${GALLO
 install(DIRECTORY ${licences}/ DESTINATION licenses/Qt)
 install(FILES ${font_licence} DESTINATION licenses/LiberationFonts RENAME copyright.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses/Gallopix RENAME LICENSE.txt)
+# The compiler's runtime beside the program: libstdc++ and libgcc (GPL with the GCC Runtime Library
+# Exception) and winpthreads, as Debian's MinGW-w64 packages give their terms.
+install(FILES /usr/share/doc/gcc-mingw-w64-base/copyright DESTINATION licenses/MinGW-w64 RENAME gcc-runtime.txt)
+install(FILES /usr/share/doc/mingw-w64-common/copyright DESTINATION licenses/MinGW-w64 RENAME winpthreads.txt)
 
 include(${CMAKE_CURRENT_LIST_DIR}/installer.cmake)
