@@ -30,7 +30,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import recording as rec  # noqa: E402
-from winegame import DESKTOP_H, DESKTOP_W, SOUND_TOOLS, TOOLS, Failure, WineGame, missing_status  # noqa: E402
+from winegame import DESKTOP_H, DESKTOP_W, SOUND_TOOLS, TOOLS, Failure, WineGame, missing_status, outcome  # noqa: E402
 
 TICK_MS = 800.0
 ON_TIME_MS = 50.0   # how far a tick's cue may stray from 800 ms after the one before (PulseAudio's 10 ms steps)
@@ -417,16 +417,12 @@ def main():
     if status is not None:
         return status
     os.makedirs(args.keep, exist_ok=True)
-    began = time.monotonic()
-    try:
+
+    def checks():
         with Session(args.program, args.cues, args.keep, "races") as session:
             win_width = heard_race(session, args.cues)
         missing_cue(args.program, args.cues, args.keep, win_width, args.clipboard)
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        return 1
-    print(f"passed in {time.monotonic() - began:.0f} s")
-    return 0
+    return outcome(checks)
 
 
 if __name__ == "__main__":

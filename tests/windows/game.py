@@ -20,7 +20,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from winegame import DESKTOP_H, DESKTOP_W, Failure, WineGame, close, missing_status  # noqa: E402
+from winegame import DESKTOP_H, DESKTOP_W, Failure, WineGame, close, fresh_pictures, missing_status, outcome  # noqa: E402
 
 BLACK = (0, 0, 0)
 WHITE = (255, 255, 255)
@@ -653,24 +653,20 @@ def main():
     if status is not None:
         return status
     read_layout(args.layout)
-    os.makedirs(args.shots, exist_ok=True)
-    for old in os.listdir(args.shots):
-        if old.endswith(".png"):
-            os.remove(os.path.join(args.shots, old))
-    started = time.monotonic()
-    with WineGame(args.program, cues=args.cues, log=os.path.join(args.shots, "game-output.txt")) as game:
-        if args.screens:
-            os.makedirs(args.screens, exist_ok=True)
-        walk = Walk(game, args.shots, args.screens and os.path.abspath(args.screens))
-        try:
-            game.start()
-            walk.play()
-        except Failure as failure:
-            walk.picture("failure")
-            print(f"FAILED: {failure}")
-            return 1
-    print(f"passed in {time.monotonic() - started:.0f} s; pictures in {args.shots}")
-    return 0
+    fresh_pictures(args.shots)
+    if args.screens:
+        os.makedirs(args.screens, exist_ok=True)
+
+    def checks():
+        with WineGame(args.program, cues=args.cues, log=os.path.join(args.shots, "game-output.txt")) as game:
+            walk = Walk(game, args.shots, args.screens and os.path.abspath(args.screens))
+            try:
+                game.start()
+                walk.play()
+            except Failure:
+                walk.picture("failure")
+                raise
+    return outcome(checks, f"; pictures in {args.shots}")
 
 
 if __name__ == "__main__":

@@ -36,7 +36,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from winegame import (DESKTOP_H, DESKTOP_W, SOUND_TOOLS, TOOLS, Failure, WineGame,  # noqa: E402
-                      missing_status)
+                      missing_status, outcome)
 
 UNINSTALL = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 KEY = UNINSTALL + r"\Gallopix"
@@ -536,16 +536,10 @@ def main():
             return 1
     os.makedirs(args.keep, exist_ok=True)
     work = tempfile.mkdtemp(prefix=f"gallopix-installer-{args.case}-")
-    began = time.monotonic()
     try:
-        CASES[args.case](args, work)
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        return 1
+        return outcome(lambda: CASES[args.case](args, work))
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print(f"passed in {time.monotonic() - began:.0f} s")
-    return 0
 
 
 if __name__ == "__main__":

@@ -16,11 +16,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game import Walk, centred, pixels, read_layout, shrink  # noqa: E402
-from winegame import Failure, WineGame, missing_status  # noqa: E402
+from winegame import Failure, WineGame, fresh_pictures, missing_status, outcome  # noqa: E402
 
 GERMAN = "de_DE.UTF-8"
 
@@ -78,13 +77,10 @@ def main():
     if status is not None:
         return status
     read_layout(args.layout)
-    os.makedirs(args.shots, exist_ok=True)
-    for old in os.listdir(args.shots):
-        if old.endswith(".png"):
-            os.remove(os.path.join(args.shots, old))
-    started = time.monotonic()
+    fresh_pictures(args.shots)
     folder = tempfile.mkdtemp(prefix="gallopix-language-")
-    try:
+
+    def checks():
         game = os.path.join(folder, "Gallopix")
         install(args.build, args.cmake, game)
         damaged = os.path.join(folder, "Damaged")
@@ -106,14 +102,10 @@ def main():
         if broken != english:
             raise Failure("with gallopix_de.qm cut short the set-up screen is not the English one")
         print("ok: with a damaged gallopix_de.qm the game stays English, pixel for pixel")
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        return 1
+    try:
+        return outcome(checks, f"; pictures in {args.shots}")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    print(f"passed in {time.monotonic() - started:.0f} s; pictures in {args.shots}")
-    return 0
-
 
 if __name__ == "__main__":
     sys.exit(main())

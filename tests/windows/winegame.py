@@ -49,6 +49,27 @@ def missing_status(tools=TOOLS):
     return 1 if in_ci else 77
 
 
+def fresh_pictures(folder):
+    """The folder for a test's pictures, made where it is missing, without the pictures of an earlier run."""
+    os.makedirs(folder, exist_ok=True)
+    for old in os.listdir(folder):
+        if old.endswith(".png"):
+            os.remove(os.path.join(folder, old))
+
+
+def outcome(checks, after=""):
+    """Runs a test's checks: prints "FAILED: why" and gives 1 where one fails, else prints how long they took
+    (and after) and gives 0."""
+    began = time.monotonic()
+    try:
+        checks()
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        return 1
+    print(f"passed in {time.monotonic() - began:.0f} s{after}")
+    return 0
+
+
 def _stop(process, wait=5):
     """Ends a process started here, by its id: politely, then for sure."""
     if process is None or process.poll() is not None:
