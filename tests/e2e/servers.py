@@ -82,11 +82,24 @@ class Display:
             while time.monotonic() < deadline and server.poll() is None:
                 if subprocess.run(["xdpyinfo"] if shutil.which("xdpyinfo") else ["xwininfo", "-root"],
                                   env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
-                    self.number, self.server = number, server
-                    return
+                    # Another test may have taken the number a moment earlier: then the display that answered
+                    # is that test's, and this server is about to give up. The lock names the server that won.
+                    if self._locked_by(number) == server.pid:
+                        self.number, self.server = number, server
+                        return
+                    break
                 time.sleep(0.05)
             stop(server)
         raise Failure("could not start Xvfb")
+
+    @staticmethod
+    def _locked_by(number):
+        """The process id in the display's lock file, or None."""
+        try:
+            with open(f"/tmp/.X{number}-lock") as lock:
+                return int(lock.read().strip())
+        except (OSError, ValueError):
+            return None
 
     def close(self):
         if self.server:
