@@ -254,6 +254,18 @@ class Heard:
                 if not beats:
                     raise Failure(f"{what}: the fanfare at the first tick; this race should run longer")
                 return beats, at
+            # The winning tick plays its hoof beats, then opens the fanfare, which cuts them off: where the
+            # opening takes a while (Wine on a busy machine), the hoof beats sound first, and the fanfare
+            # follows within the same tick, well before the next one would be due.
+            fanfare_at, fanfare_score = self.find("victory", at + rec.samples_of(20),
+                                                  at + tick - rec.samples_of(ON_TIME_MS))
+            if fanfare_score >= 0.6:
+                print(f"  victory.wav at {rec.ms_of(fanfare_at):.1f} ms, {rec.ms_of(fanfare_at - at):.1f} ms into the "
+                      f"winning tick, after its hoof beats (match {fanfare_score:.3f})")
+                self.whole("move", at, fanfare_at, f"{what}, the winning tick's hoof beats")
+                if not beats:
+                    raise Failure(f"{what}: the fanfare at the first tick; this race should run longer")
+                return beats, fanfare_at
             self.whole("move", at, None, f"{what}, tick {len(beats) + 1}")
             beats.append(at)
             previous = at
