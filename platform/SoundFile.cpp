@@ -23,11 +23,6 @@ constexpr sf_count_t kMaxSamples = sf_count_t{1} << 26;  // 64 Mi samples, 128 M
 constexpr int kMaxChannels = 8;
 constexpr int kMaxSampleRate = 768000;
 
-[[noreturn]] void fail(const QString& fileName, const QString& why)
-{
-    cannotOpen(fileName, why);
-}
-
 QString libraryError(SNDFILE* file)
 {
     const QString text = QString::fromLocal8Bit(sf_strerror(file));
@@ -89,24 +84,24 @@ DecodedSound decodeWav(const QString& fileName)
     const QString path = QDir::current().absoluteFilePath(fileName);
     const QFileInfo info(path);
     if (info.isDir())
-        fail(fileName, QCoreApplication::translate("Sound", "it is a folder, not a sound file."));
+        cannotOpen(fileName, QCoreApplication::translate("Sound", "it is a folder, not a sound file."));
     // A pipe or a device would make the open wait for a writer or read for ever.
     if (info.exists() && !info.isFile())
-        fail(fileName, QCoreApplication::translate("Sound", "it is not a plain file (a pipe or a device), not a sound file."));
+        cannotOpen(fileName, QCoreApplication::translate("Sound", "it is not a plain file (a pipe or a device), not a sound file."));
 
     SF_INFO format{};
     std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(QFile::encodeName(path).constData(), SFM_READ, &format));
     if (!file)
-        fail(fileName, libraryError(nullptr));
+        cannotOpen(fileName, libraryError(nullptr));
     if (!isWav(format.format))
-        fail(fileName, QCoreApplication::translate("Sound", "it is not a WAV sound file."));
+        cannotOpen(fileName, QCoreApplication::translate("Sound", "it is not a WAV sound file."));
     if (format.channels < 1 || format.channels > kMaxChannels || format.samplerate < 1 ||
         format.samplerate > kMaxSampleRate || format.frames < 0)
-        fail(fileName, QCoreApplication::translate("Sound", "its sound format is not supported."));
+        cannotOpen(fileName, QCoreApplication::translate("Sound", "its sound format is not supported."));
     if (dataCutShort(file.get()))
-        fail(fileName, QCoreApplication::translate("Sound", "the file is cut short: it holds less sound than its header says."));
+        cannotOpen(fileName, QCoreApplication::translate("Sound", "the file is cut short: it holds less sound than its header says."));
     if (format.frames > kMaxSamples / format.channels)
-        fail(fileName, QCoreApplication::translate("Sound", "the sound is too long."));
+        cannotOpen(fileName, QCoreApplication::translate("Sound", "the sound is too long."));
 
     DecodedSound sound;
     sound.channels = format.channels;
@@ -115,7 +110,7 @@ DecodedSound decodeWav(const QString& fileName)
     const sf_count_t read = readAll(file.get(), sound.samples, format.channels);
     if (read != format.frames) {
         const QString why = libraryError(file.get());
-        fail(fileName, why.isEmpty() ? QCoreApplication::translate("Sound", "the file is cut short: %1 of %2 frames.").arg(read).arg(format.frames)
+        cannotOpen(fileName, why.isEmpty() ? QCoreApplication::translate("Sound", "the file is cut short: %1 of %2 frames.").arg(read).arg(format.frames)
                                      : why);
     }
     return sound;
