@@ -56,12 +56,13 @@ def fresh_folder(folder):
             os.remove(os.path.join(folder, old))
 
 
-def play_session(shots, make_player, services=(), numbers=range(90, 140), failed=None):
-    """Starts a display numbered from numbers, the services on it in order (each made by service(display)),
-    and the player made by make_player(display, services); lets it play; stops everything in reverse order.
+def play_session(shots, make_player, services=(), numbers=range(90, 140), failed=None, below=0):
+    """Starts a display numbered from numbers (below: rows of it under the game's screen, see Display), the
+    services on it in order (each made by service(display)), and the player made by make_player(display,
+    services); lets it play; stops everything in reverse order.
     A failure is reported with what the program printed; failed(services), where given, may give another
     status for it. Gives the exit status."""
-    display = Display(shots, numbers)
+    display = Display(shots, numbers, below)
     started = []
     player = None
     try:

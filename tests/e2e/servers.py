@@ -62,9 +62,11 @@ def private_session(missing, report=missing_status):
 
 
 class Display:
-    """An Xvfb server with helpers over xdotool, xwininfo and ImageMagick's import."""
+    """An Xvfb server with helpers over xdotool, xwininfo and ImageMagick's import. below: rows of the
+    server's screen under the game's screen, where the pointer can go outside a window that fills the
+    game's screen (weston's, nested)."""
 
-    def __init__(self, shots, numbers=range(90, 140)):
+    def __init__(self, shots, numbers=range(90, 140), below=0):
         self.shots = shots
         self.step = 0
         self.number = None
@@ -73,7 +75,8 @@ class Display:
             if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
                 continue
             server = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-noreset", "-nolisten", "tcp"],
+                ["Xvfb", f":{number}", "-screen", "0", f"{SCREEN_W}x{SCREEN_H + below}x24", "-noreset", "-nolisten",
+                 "tcp"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.env = dict(os.environ, DISPLAY=f":{number}")
             self.env.pop("WAYLAND_DISPLAY", None)
@@ -194,7 +197,11 @@ path=
 
 
 class Compositor:
-    """weston nested in the display's Xvfb, with its own runtime folder; with xwayland, its X server too."""
+    """weston nested in the display's Xvfb, with its own runtime folder; with xwayland, its X server too.
+    The display needs a strip below weston's window (Display's below, at least STRIP rows) for enter_pointer.
+    """
+
+    STRIP = 16
 
     def __init__(self, display, xwayland):
         self.display = display
@@ -230,6 +237,17 @@ class Compositor:
         said = open(self.log).read()[-2000:] if os.path.exists(self.log) else ""
         self.close()
         raise Failure("weston did not start: " + said)
+
+    def enter_pointer(self, at):
+        """Takes the pointer out of weston's window into the strip below it, and back in at a point.
+
+        weston's X11 backend follows the X pointer by relative motion from where it last entered the window.
+        On a busy machine the first entry, as weston's window maps, is now and then taken before weston is
+        ready for it: weston then holds its pointer elsewhere than the X pointer (offset by the first move
+        after it, and clamped at the edges), and every click lands beside its spot. A fresh entry, made once
+        weston runs, sets its pointer where the X pointer is."""
+        self.display.point(at[0], SCREEN_H + self.STRIP // 2)
+        self.display.point(*at)
 
     def game_environment(self):
         """What the program is started with: natively weston's Wayland socket, else weston's X server."""

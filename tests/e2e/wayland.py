@@ -185,10 +185,15 @@ class Walk(Program):
 
     def pointer_at_rest(self):
         """Moves the pointer to where it waits, and where the compositor draws it, makes sure it is drawn
-        there: a weston that does not follow xdotool's moves (see main) would take every click elsewhere."""
-        deadline = time.monotonic() + 5
+        there: a weston whose pointer is not where xdotool moved it would take every click elsewhere. Each
+        try enters weston's window afresh, which puts weston's pointer where the X pointer is (see
+        Compositor.enter_pointer)."""
+        deadline = time.monotonic() + 10
         while True:
-            self.point((REST[0] + 40, REST[1] - 40))
+            if self.desktop.draws_pointer:
+                self.desktop.enter_pointer((REST[0] + 40, REST[1] - 40))
+            else:
+                self.point((REST[0] + 40, REST[1] - 40))
             self.point(REST)
             if not self.desktop.draws_pointer:
                 return
@@ -326,9 +331,11 @@ def main():
     # Each mode has display numbers of its own, so the three can start side by side.
     first = {"native": 140, "xwayland": 157, "x11": 174}[args.mode]
     desktop = X11 if args.mode == "x11" else lambda display: Wayland(display, args.mode == "xwayland")
-    # A nested weston now and then never takes the pointer that xdotool moves on its Xvfb: its pointer stays
-    # at the screen's corner whatever the moves, which no player's mouse meets. The walk finds that out
-    # before its first picture is compared, and then starts again on fresh servers, three times at most.
+    # Should weston's pointer still not follow xdotool's moves after fresh entries into its window (a fault
+    # of the nested weston, which no player's mouse meets), the walk finds that out before its first
+    # picture is compared, says so, and starts again on fresh servers, three times at most. A fault of the
+    # game's own never starts it again.
+    below = 0 if args.mode == "x11" else Compositor.STRIP
     for attempt in range(3):
         walks = []
 
@@ -338,10 +345,11 @@ def main():
             return walks[-1]
 
         fresh_folder(shots)
-        status = play_session(shots, walk, services=(desktop,), numbers=range(first, first + 17))
+        status = play_session(shots, walk, services=(desktop,), numbers=range(first, first + 17), below=below)
         if status == 0 or not (walks and walks[-1].pointer_lost) or attempt == 2:
             break
-        print("note: starting again on fresh servers")
+        print("note: a fault of the test's tools (weston's pointer), not of the game: starting again on fresh "
+              "servers")
     if status == 0:
         print(f"pictures in {shots}")
     return status
