@@ -20,6 +20,21 @@ STALLED = "stalled"
 BUTTON = r"(?:push )?button"
 
 
+# Orca's launcher allows one Orca for each user: it will not start while another of the user's processes
+# is named orca, and with --replace it kills every one of them. Two tests that listen at once (two build
+# folders, two legs) would then silence each other. Each test's Orca has a D-Bus session, an accessibility
+# bus, a sound server, settings and a runtime folder of its own, so the launcher runs here with that one
+# check left out, and nothing else changed.
+BESIDE_OTHERS = """import sys
+launcher = sys.argv[1]
+sys.argv = sys.argv[1:]
+scope = {"__name__": "orca_launcher", "__file__": launcher}
+exec(compile(open(launcher).read(), launcher, "exec"), scope)
+scope["otherOrcas"] = lambda: []
+sys.exit(scope["main"]())
+"""
+
+
 class ScreenReader:
     """A real screen reader on the display, in the caller's private D-Bus session: a private PulseAudio
     server with a null sink for the speech, the accessibility bus, and Orca writing every utterance to its
@@ -72,7 +87,7 @@ class ScreenReader:
         self.log = SpeechLog(log_path)
         self.orca_output = open(log_path + ".stderr", "w")
         self.orca = subprocess.Popen(
-            [SYSTEM_PYTHON, shutil.which("orca"), "--replace", "-u", settings, f"--debug-file={log_path}"],
+            [SYSTEM_PYTHON, "-c", BESIDE_OTHERS, shutil.which("orca"), "-u", settings, f"--debug-file={log_path}"],
             env=self.display.env, stdout=self.orca_output, stderr=subprocess.STDOUT)
         self.log.await_line(re.escape(started), 0, timeout=60, what=started)
         # What Orca says reaches the sound server in espeak-ng's voice, as a player hears it.
