@@ -64,7 +64,16 @@ leg_play() {
   return $status
 }
 leg_debian13() { bash "$top/scripts/test-debian.sh" trixie plain; }
-leg_windows() { bash "$top/scripts/windows.sh" --tests; }
+leg_windows() {
+  if [ -n "$prepare_pid" ]; then
+    wait "$prepare_pid" || echo "test: the windows leg's preparation failed; the leg tries again"
+    echo "== windows: prepared beside the legs before it"
+    grep -E '^(windows|windows-deps|setup): ' "$prepare_log" || true
+    rm -f "$prepare_log"
+    prepare_pid=""
+  fi
+  bash "$top/scripts/windows.sh" --tests
+}
 
 describe() {
   case $1 in
@@ -78,6 +87,16 @@ describe() {
     windows) echo "the game for Windows, built with MinGW-w64, every test under Wine" ;;
   esac
 }
+
+# Qt for Windows, where it is not built yet, is the longest build of all, and most legs' tests wait on real
+# time more than they compute: the windows leg's preparation starts at once, beside the legs before it, at
+# the lowest priority, so that it takes only the time they leave. The leg itself waits for it.
+prepare_pid=""
+if [[ " ${legs[*]} " == *" windows "* ]]; then
+  prepare_log=$(mktemp)
+  nice -n 19 bash "$top/scripts/windows.sh" --prepare >"$prepare_log" 2>&1 &
+  prepare_pid=$!
+fi
 
 status=0
 summary=()
@@ -101,22 +120,8 @@ for leg in "${legs[@]}"; do
     (summary=() && status=0 && run_leg play && printf '%s\n' "${summary[@]}" >"$play_log.summary" &&
       exit $status) >"$play_log" 2>&1 &
     play_pid=$!
-    # Qt for Windows, where it is not built yet, takes the cores the fuzzing leaves: the windows leg's
-    # preparation runs beside it too, and the leg itself later finds it made.
-    prepare_pid=""
-    if [[ " ${legs[*]} " == *" windows "* ]]; then
-      prepare_log=$(mktemp)
-      bash "$top/scripts/windows.sh" --prepare >"$prepare_log" 2>&1 &
-      prepare_pid=$!
-    fi
     run_leg fuzz
     wait "$play_pid" || status=1
-    if [ -n "$prepare_pid" ]; then
-      wait "$prepare_pid" || echo "test: the windows leg's preparation failed; the leg tries again"
-      echo "== windows: prepared beside the fuzzing"
-      grep -E '^(windows|windows-deps|setup): ' "$prepare_log" || true
-      rm -f "$prepare_log"
-    fi
     cat "$play_log"
     summary+=("$(cat "$play_log.summary" 2>/dev/null || printf '%-9s %-7s' play FAILED)")
     rm -f "$play_log" "$play_log.summary"
