@@ -21,15 +21,16 @@ from harness import SIZES, Failure, Player, WindowManager, differing, point, run
 
 class Closer(Player):
     def close_command(self, wid, what):
-        """Focuses the window and presses Alt+F4, which the window manager turns into a close request."""
-        self.display.run("xdotool", "windowactivate", "--sync", wid, check=False)
+        """Makes the window the active one and presses Alt+F4, which the window manager turns into a close
+        request to it."""
+        self.display.activate(wid, what)
         time.sleep(0.1)
         self.display.key("alt+F4")
         try:
             self.await_gone(wid, what)
-        except Failure:
+        except Failure as failure:
             self.display.picture("not-closed-" + what.replace(" ", "-").replace("(", "").replace(")", ""))
-            raise
+            raise Failure(f"{failure} (the active window is {self.display.active() or 'none'}, the {what} {wid})")
         if self.process.poll() is not None:
             raise Failure(f"the program ended when the {what} was closed")
         print(f"ok: Alt+F4 closed the {what}")
@@ -96,7 +97,7 @@ class Closer(Player):
         run_id, run = self.open_race(bet_id, bet, known | {run_id})  # Finished
         d.press(run, "race", "BTRun")
         box_id, box = self.await_box(known | {run_id}, timeout=180)
-        d.run("xdotool", "windowactivate", "--sync", box_id, check=False)
+        d.activate(box_id, "win message")
         d.key("Return")
         self.await_gone(box_id, "win message")
         self.close_command(run_id, "race screen (finished)")
@@ -107,7 +108,7 @@ class Closer(Player):
         self.close_command(user_id, "player set-up screen")
         self.close_command(menu_id, "main menu")
         intro_id, intro = self.await_window("thank-you", SIZES["thank-you"])
-        d.run("xdotool", "windowactivate", "--sync", intro_id, check=False)
+        d.activate(intro_id, "thank-you screen")
         d.key("alt+F4")
         self.expect_end("when Alt+F4 closed the thank-you screen")
 

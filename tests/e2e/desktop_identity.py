@@ -116,7 +116,7 @@ class Identity(Player):
         d.press(bet, "betting", "BtGo")
         run_id, _ = self.await_window("race", SIZES["race"], exclude={bet_id})
         self.check(run_id, "race screen")
-        d.run("xdotool", "windowactivate", "--sync", run_id, check=False)
+        d.activate(run_id, "race screen")
         time.sleep(0.1)
         d.key("alt+F4")  # the window manager's close command
         self.await_gone(run_id, "race screen")
@@ -126,7 +126,7 @@ class Identity(Player):
         self.await_gone(user_id, "player set-up")
         d.press(menu, "menu", "BtClose")  # the door
         intro_id, _ = self.await_window("thank-you", SIZES["thank-you"])
-        d.run("xdotool", "windowactivate", "--sync", intro_id, check=False)
+        d.activate(intro_id, "thank-you screen")
         d.key("Return")  # Close, which has the focus
         self.expect_end("after Enter on the thank-you screen")
 

@@ -130,6 +130,26 @@ class Display:
     def point(self, x, y):
         self.run("xdotool", "mousemove", "--sync", str(x), str(y))
 
+    def activate(self, wid, what, timeout=10.0):
+        """Makes the window the active one, as a player's click on it does, and waits until the window manager
+        says it is: a key the window manager acts on (Alt+F4) is then meant for that window. xdotool's own
+        wait gives up without a word when the request comes while the window manager is busy, so the
+        request is made again until the window is active."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.run("xdotool", "windowactivate", wid, check=False)
+            tried = time.monotonic() + 1.0
+            while time.monotonic() < tried:
+                if self.active() == wid:
+                    return
+                time.sleep(0.05)
+            if time.monotonic() > deadline:
+                raise Failure(f"the {what} never became the active window (the active one is {self.active()})")
+
+    def active(self):
+        """The window the window manager says is active (as xdotool prints window ids), or ''."""
+        return self.run("xdotool", "getactivewindow", check=False).strip()
+
     def click(self, window, x, y):
         """Clicks at a point of a window's client area."""
         self.point(window[0] + x, window[1] + y)
