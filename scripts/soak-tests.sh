@@ -39,13 +39,23 @@ done
 logs="$build/soak-logs"
 mkdir -p "$logs"
 busy=()
-stop_loops() {
+running=()
+# stop_tree PID: stops the process and everything it started, by their process ids, the deepest first.
+stop_tree() {
+  local child
+  for child in $(pgrep -P "$1"); do stop_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
+# At the end, and when the soak is stopped early: the loops, and any test still running with its servers.
+stop_all() {
   local pid
-  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${busy[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${running[@]}" "${busy[@]}"; do stop_tree "$pid"; done
+  for pid in "${running[@]}" "${busy[@]}"; do wait "$pid" 2>/dev/null || true; done
+  running=()
   busy=()
 }
-trap stop_loops EXIT
+trap stop_all EXIT
+trap 'exit 130' INT TERM
 for _ in $(seq "$loops"); do
   timeout "${SOAK_LOOP_SECONDS:-14400}" bash -c 'while :; do :; done' &
   busy+=($!)
@@ -67,8 +77,11 @@ for run in $(seq "$runs"); do
       run_one "$second" "$test" "$log.second" &
       other_pid=$!
     fi
+    run_one "$build" "$test" "$log" &
+    own_pid=$!
+    running=("$own_pid" $other_pid)
     result=passed
-    if run_one "$build" "$test" "$log"; then
+    if wait "$own_pid"; then
       passed[$test]=$((passed[$test] + 1))
     else
       result=FAILED
@@ -82,6 +95,7 @@ for run in $(seq "$runs"); do
         other=", beside it FAILED ($log.second)"
       fi
     fi
+    running=()
     if [ $result = passed ]; then
       rm -f "$log"
     else
@@ -90,7 +104,7 @@ for run in $(seq "$runs"); do
     echo "soak: run $run/$runs $test $result$other, load $(cut -d' ' -f1 /proc/loadavg)"
   done
 done
-stop_loops
+stop_all
 echo "soak: $runs runs of ${#tests[@]} tests in $((SECONDS - started)) s, $loops busy loops beside them" \
   "${second:+and a second copy from $second}"
 printf '%-40s %s\n' test passed
