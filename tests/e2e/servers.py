@@ -132,9 +132,9 @@ class Display:
 
     def activate(self, wid, what, timeout=10.0):
         """Makes the window the active one, as a player's click on it does, and waits until the window manager
-        says it is: a key the window manager acts on (Alt+F4) is then meant for that window. xdotool's own
-        wait gives up without a word when the request comes while the window manager is busy, so the
-        request is made again until the window is active."""
+        says it is, asking again each second: a key the window manager acts on (Alt+F4) is then meant for
+        that window, and a window that never becomes active is a failure of its own, not a close that
+        went nowhere."""
         deadline = time.monotonic() + timeout
         while True:
             self.run("xdotool", "windowactivate", wid, check=False)
