@@ -20,9 +20,12 @@ from harness import SIZES, Failure, Player, WindowManager, differing, point, run
 
 
 class Closer(Player):
-    def close_command(self, wid, what):
-        """Makes the window the active one and presses Alt+F4, which the window manager turns into a close
-        request to it."""
+    def close_command(self, wid, what, moving=False):
+        """Once the window is drawn and holds still (unless it is moving: a running race), as a player sees it
+        before pressing a key, makes it the active one and presses Alt+F4, which the window manager turns
+        into a close request to it."""
+        if not moving:
+            self.held_still(wid, what)
         self.display.activate(wid, what)
         time.sleep(0.1)
         self.display.key("alt+F4")
@@ -34,6 +37,21 @@ class Closer(Player):
         if self.process.poll() is not None:
             raise Failure(f"the program ended when the {what} was closed")
         print(f"ok: Alt+F4 closed the {what}")
+
+    def held_still(self, wid, what, timeout=5.0):
+        """Waits until two pictures of the window 0.3 s apart are the same."""
+        first = os.path.join(self.display.shots, "drawn-1.png")
+        second = os.path.join(self.display.shots, "drawn-2.png")
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            geometry = self.display.windows(self.process.pid).get(wid)
+            if geometry is None:
+                raise Failure(f"the {what} went away before it was closed")
+            self.display.window_picture(geometry, first)
+            time.sleep(0.3)
+            self.display.window_picture(geometry, second)
+            if differing(first, second) == 0:
+                return
 
     def expect_still(self, geometry, what):
         """Two pictures of a window 1.2 s apart (longer than a race tick) must be the same."""
@@ -84,7 +102,7 @@ class Closer(Player):
         run_id, run = self.open_race(bet_id, bet, known | {run_id})  # Running
         d.press(run, "race", "BTRun")
         time.sleep(1.0)
-        self.close_command(run_id, "race screen (running)")
+        self.close_command(run_id, "race screen (running)", moving=True)
 
         run_id, run = self.open_race(bet_id, bet, known | {run_id})  # Paused
         d.press(run, "race", "BTRun")
