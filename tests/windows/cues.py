@@ -256,10 +256,11 @@ class Heard:
                 return beats, at
             # The winning tick plays its hoof beats, then opens the fanfare, which cuts them off: where the
             # opening takes a while (Wine on a busy machine), the hoof beats sound first, and the fanfare
-            # follows within the same tick, well before the next one would be due.
-            fanfare_at, fanfare_score = self.find("victory", at + rec.samples_of(20),
-                                                  at + tick - rec.samples_of(ON_TIME_MS))
-            if fanfare_score >= 0.6:
+            # follows within the same tick, well before the next one would be due. The fanfare is looked for
+            # up to the end of the next tick's window too: one on time at the next tick matches best there,
+            # where only a part of its opening would fall inside a search that ended before it.
+            fanfare_at, fanfare_score = self.find("victory", at + rec.samples_of(20), at + tick + window)
+            if fanfare_score >= 0.6 and fanfare_at < at + tick - rec.samples_of(ON_TIME_MS):
                 print(f"  victory.wav at {rec.ms_of(fanfare_at):.1f} ms, {rec.ms_of(fanfare_at - at):.1f} ms into the "
                       f"winning tick, after its hoof beats (match {fanfare_score:.3f})")
                 self.whole("move", at, fanfare_at, f"{what}, the winning tick's hoof beats")
@@ -290,7 +291,7 @@ def first_race(session, heard, go, box_seen):
     # they sound, so its opening is the fanfare alone.
     _, alone = rec.find_cue(heard.samples, heard.cues["victory"][SKIP:], win_at + SKIP - 4, win_at + SKIP + 5,
                             rec.samples_of(200))
-    if alone < 0.95:
+    if alone < 0.99:
         raise Failure(f"{what}: the fanfare's opening matches it only {alone:.3f}: the winning tick's hoof beats "
                       "sound under it")
     shown = box_seen - heard.recorder.time_of(win_at)
