@@ -40,28 +40,28 @@ class Closer(Player):
 
     def held_still(self, wid, what, timeout=5.0):
         """Waits until two pictures of the window 0.3 s apart are the same."""
-        first = os.path.join(self.display.shots, "drawn-1.png")
-        second = os.path.join(self.display.shots, "drawn-2.png")
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             geometry = self.display.windows(self.process.pid).get(wid)
             if geometry is None:
                 raise Failure(f"the {what} went away before it was closed")
-            self.display.window_picture(geometry, first)
-            time.sleep(0.3)
-            self.display.window_picture(geometry, second)
-            if differing(first, second) == 0:
+            if self.changed_over(geometry, 0.3, "drawn") == 0:
                 return
+
+    def changed_over(self, geometry, pause, name):
+        """How many pixels of the window change between two pictures of it taken pause seconds apart (kept
+        as name-1.png and name-2.png)."""
+        first = os.path.join(self.display.shots, f"{name}-1.png")
+        second = os.path.join(self.display.shots, f"{name}-2.png")
+        self.display.window_picture(geometry, first)
+        time.sleep(pause)
+        self.display.window_picture(geometry, second)
+        return differing(first, second)
 
     def expect_still(self, geometry, what):
         """Two pictures of a window 1.2 s apart (longer than a race tick) must be the same."""
-        first = os.path.join(self.display.shots, "still-1.png")
-        second = os.path.join(self.display.shots, "still-2.png")
         time.sleep(0.3)
-        self.display.window_picture(geometry, first)
-        time.sleep(1.2)
-        self.display.window_picture(geometry, second)
-        changed = differing(first, second)
+        changed = self.changed_over(geometry, 1.2, "still")
         if changed:
             raise Failure(f"{what} still moves ({changed} pixels changed)")
         print(f"ok: {what} stands still")
