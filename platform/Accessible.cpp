@@ -17,13 +17,65 @@ namespace {
 
 std::function<void(const QString&)> g_noticeWatch;
 
+constexpr char kDecoration[] = "gallopixDecoration";  // set on what no reader is given
+constexpr char kGroup[] = "gallopixReaderGroup";      // set on a panel read as a group
+
+bool isDecoration(const QWidget* widget)
+{
+    return widget->property(kDecoration).toBool();
+}
+
+// A plain widget as the toolkit reads it, but with its decorations left out of its children: a reader
+// walking the screen, or asking what stands at a point, never meets them.
+class PlainWidgetAccessible : public QAccessibleWidget {
+public:
+    PlainWidgetAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    int childCount() const override { return static_cast<int>(readChildren().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> children = readChildren();
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
+                                                     : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child || !child->object() || !child->object()->isWidgetType())
+            return -1;
+        return static_cast<int>(readChildren().indexOf(static_cast<QWidget*>(child->object())));
+    }
+
+private:
+    // The child widgets the toolkit gives a reader (windows of their own are read on their own), in the
+    // same order, but for the decorations.
+    QList<QWidget*> readChildren() const
+    {
+        QList<QWidget*> children;
+        for (QObject* object : widget()->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (child && !child->isWindow() && !isDecoration(child))
+                children << child;
+        }
+        return children;
+    }
+};
+
 // A notice is read as a notification: screen readers speak one as it appears.
-QAccessibleInterface* noticeAccessible(const QString&, QObject* object)
+QAccessibleInterface* noticeAccessible(const QString& className, QObject* object)
 {
     if (auto* notice = dynamic_cast<SpokenNotice*>(object))
         return new QAccessibleWidget(notice, QAccessible::Notification);
     if (auto* field = qobject_cast<QLineEdit*>(object))
         return new FieldAccessible(field);
+    // Asked for a widget's plain class only where no class of it has a reading of its own: the screens,
+    // their panels and their shapes.
+    if (className == QLatin1String("QWidget") && object && object->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(object);
+        return new PlainWidgetAccessible(
+            widget, widget->property(kGroup).toBool() ? QAccessible::Grouping : QAccessible::Client);
+    }
     return nullptr;
 }
 
@@ -121,6 +173,18 @@ void SpokenNotice::sayNow(const QString& text)
     lower();
     show();  // appearing is what a screen reader speaks
 #endif
+}
+
+void hideFromReaders(QWidget* decoration)
+{
+    installReadings();
+    decoration->setProperty(kDecoration, true);
+}
+
+void readAsGroup(QWidget* panel)
+{
+    installReadings();
+    panel->setProperty(kGroup, true);
 }
 
 void noPrivateSessionBus()

@@ -57,6 +57,14 @@ private:
 // while it watches. For tests, which have no reader to hear what the screens say.
 void watchSpokenNotices(std::function<void(const QString&)> watch);
 
+// A decoration (a line, a shape, a bevel) that shows nothing a player uses or reads: left out of what a
+// screen reader walks, so a listener never steps over an element without a name. Drawn as before.
+void hideFromReaders(QWidget* decoration);
+
+// A plain panel that holds controls: read as a group, by the name the screen gives it, in place of a
+// panel without a name.
+void readAsGroup(QWidget* panel);
+
 // The program's text fields have a reading of their own (see FieldAccessible.h): every character of the
 // field, and an answer to every text query at once. Installed by the first ScreenReaderNames.
 

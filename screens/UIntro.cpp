@@ -96,6 +96,7 @@ void TFrmIntro::buildPicture()
     m_ui->Shape1->setObjectName(QStringLiteral("Shape1"));
     m_ui->Shape1->setGeometry(layout::kIntro.rect<QRect>("Shape1"));
     m_ui->Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    platform::hideFromReaders(m_ui->Shape1);
 }
 
 void TFrmIntro::connectSignals()

@@ -159,6 +159,7 @@ void TFrmMenu::buildPanel()
     ui.Panel1 = new BevelPanel(this);
     ui.Panel1->setObjectName(QStringLiteral("Panel1"));
     ui.Panel1->setGeometry(layout::kMenu.rect<QRect>("Panel1"));
+    platform::readAsGroup(ui.Panel1);
 
     ui.BTGo = speedButton(ui.Panel1, "BTGo", QIcon(assets::transparentByBottomLeft(assets::picture(QStringLiteral("horse_blue")))),
                           QSize(48, 42), tr("Go! To Gallopix"));
@@ -207,6 +208,7 @@ void TFrmMenu::nameForReaders()
         ui.BtAbout->setAccessibleName(ui.BtAbout->toolTip());
         ui.BtClose->setAccessibleName(ui.BtClose->toolTip());
         ui.Image1->setAccessibleName(QStringLiteral("Gallopix"));
+        ui.Panel1->setAccessibleName(tr("Menu"));  // the group of the three buttons
         // The menu takes no focus, so its name tells a listener where they are and which keys work it.
         setAccessibleName(tr("Gallopix main menu. Enter: play. F1: help. Control Q: exit."));
     });

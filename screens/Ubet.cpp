@@ -359,6 +359,7 @@ void TFrmBet::BtGoClick()
         [&](TFrmRun& race) {
             connect(&race, &TFrmRun::settled, this,
                     [this](const rules::Settlement& result) { platform::guarded([&] { ShowSettlement(result); }); });
+            race.setPlayerNames(m_names);
             race.ShowRace(handicaps, stakes, m_session.state.choice, m_session.state.choiceRatio);
         });
 }

@@ -9,12 +9,14 @@
 #include "platform/RaceTimer.h"
 #include "platform/Sound.h"
 #include "platform/Translations.h"
+#include "rules/Numbers.h"
 #include "rules/Odds.h"
 #include "rules/Race.h"
 #include "screens/Layout.h"
 #include "screens/RaceTrack.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -28,6 +30,27 @@ namespace {
 const QColor kLime(0, 255, 0);
 
 constexpr int kTimerInterval = 800;  // milliseconds between two ticks of a running race
+
+// How far a horse's front is from the post, as the reader says it.
+QString distanceToPost(std::int32_t front)
+{
+    const std::int64_t toGo = std::int64_t{rules::kFinishLine} - front;
+    return toGo > 0    ? TFrmRun::tr("%1 to go").arg(toGo)
+           : toGo == 0 ? TFrmRun::tr("at the post")
+                       : TFrmRun::tr("past the post");
+}
+
+// A horse's place, 1 to 5, said as a word; horses level share a place.
+QString placeWord(int place)
+{
+    switch (place) {
+    case 1: return TFrmRun::tr("first");
+    case 2: return TFrmRun::tr("second");
+    case 3: return TFrmRun::tr("third");
+    case 4: return TFrmRun::tr("fourth");
+    default: return TFrmRun::tr("fifth");
+    }
+}
 
 rules::PerHorse startPositions()
 {
@@ -85,6 +108,7 @@ void TFrmRun::buildTrack()
     track.setColor(QPalette::WindowText, kLime);
     panel->setPalette(track);
     m_ui->Panel1 = panel;
+    platform::readAsGroup(panel);  // the horses' track: named for readers with the screen's other names
     buildLanes(panel);
     buildHorses(panel);
 }
@@ -96,6 +120,7 @@ void TFrmRun::buildLanes(QWidget* track)
         auto* line = new BevelLine(i < 7 ? BevelLine::Edge::Top : BevelLine::Edge::Left, track);
         line->setObjectName(QStringLiteral("Bevel%1").arg(i));
         line->setGeometry(layout::kRun.rect<QRect>(line->objectName().toStdString()));
+        platform::hideFromReaders(line);
     }
 
     for (int h = 1; h <= rules::kHorses; ++h) {
@@ -121,6 +146,7 @@ void TFrmRun::buildHorses(QWidget* track)
     auto* post = new FinishPost(track);
     post->setObjectName(QStringLiteral("Shape1"));
     post->setGeometry(layout::kRun.rect<QRect>("Shape1"));
+    platform::hideFromReaders(post);  // the horses' distances say where the post is
 }
 
 void TFrmRun::buildButtons()
@@ -152,7 +178,18 @@ void TFrmRun::connectSignals()
 void TFrmRun::nameForReaders()
 {
     m_ui->notice = new platform::SpokenNotice(this);
-    new platform::ScreenReaderNames(this, [this] { setAccessibleName(tr("Gallopix race")); });
+    new platform::ScreenReaderNames(this, [this] {
+        m_ui->Panel1->setAccessibleName(tr("Race track"));
+        // The screen's name tells a listener the keys that work it beyond its buttons.
+        setAccessibleName(tr("Gallopix race. 1 to 4: where a player's horse is."));
+    });
+    for (int p = 1; p <= rules::kPlayers; ++p)
+        m_names[static_cast<std::size_t>(p - 1)] = tr("Player %1").arg(p);
+}
+
+void TFrmRun::setPlayerNames(const std::array<QString, rules::kPlayers>& names)
+{
+    m_names = names;
 }
 
 void TFrmRun::ShowRace(const std::array<std::string, rules::kHorses>& handicapTexts, const rules::PerPlayer& stakes,
@@ -198,13 +235,57 @@ void TFrmRun::speakProgress(const rules::Tick& tick)
     for (std::size_t h = 0; h < edges.size(); ++h)
         if (edges[h] == front)
             leaders << QString::number(h + 1);
-    const std::int64_t toGo = std::int64_t{rules::kFinishLine} - front;
-    const QString where = toGo > 0    ? tr("%1 to go").arg(toGo)
-                          : toGo == 0 ? tr("at the post")
-                                      : tr("past the post");
     // %1: the leader's number, or the leaders' as a list ("1 and 4"); %2: how far they are from the post.
     const QString said = leaders.size() == 1 ? tr("Horse %1 leads, %2") : tr("Horses %1 lead, %2");
-    m_ui->notice->say(said.arg(platform::spokenList(leaders), where));
+    m_ui->notice->say(said.arg(platform::spokenList(leaders), distanceToPost(front)));
+}
+
+void TFrmRun::speakOwnHorse(int player)
+{
+    const rules::GameState& state = m_session.state;
+    if (player < 1 || player > std::clamp(state.playerCount, 0, rules::kPlayers))
+        return;  // no one plays with that number
+    const auto n = static_cast<std::size_t>(player - 1);
+    const QString& name = m_names[n];
+    const int horse = state.raceChoice[n];
+    if (horse < 1 || horse > rules::kHorses) {
+        // %1: the player's name.
+        m_ui->notice->say(tr("%1 did not bet").arg(name));
+        return;
+    }
+    const rules::PerHorse edges = rules::rightEdges(m_positions);
+    const std::int32_t front = edges[static_cast<std::size_t>(horse - 1)];
+    const auto ahead = std::count_if(edges.begin(), edges.end(), [front](std::int32_t e) { return e > front; });
+    const QString place = placeWord(static_cast<int>(ahead) + 1);
+    if (m_raceWinner == 0) {
+        // %1: the player's name; %2: the number of their horse; %3: its place now ("second"); %4: how far it
+        // is from the post ("120 to go", "at the post", "past the post").
+        m_ui->notice->say(tr("%1, Horse %2: %3, %4").arg(name).arg(horse).arg(place, distanceToPost(front)));
+        return;
+    }
+    // After the win: the horse's finish place and what the stake brings, as the betting screen will pay it.
+    const std::int64_t stake = state.bet[n];
+    if (horse == m_raceWinner) {
+        const std::int32_t won = rules::saturate(stake * state.raceRatio[n]);
+        // %1: the player's name; %2: their horse; %3: its finish place ("first"); %4: the money won.
+        m_ui->notice->say(tr("%1, Horse %2: %3, won %4").arg(name).arg(horse).arg(place).arg(won));
+    } else {
+        // %1: the player's name; %2: their horse; %3: its finish place ("third"); %4: the stake lost.
+        m_ui->notice->say(tr("%1, Horse %2: %3, lost %4").arg(name).arg(horse).arg(place).arg(stake));
+    }
+}
+
+void TFrmRun::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (key >= Qt::Key_1 && key <= Qt::Key_4 && mods == Qt::NoModifier) {
+        if (!m_closing)
+            platform::guarded([&] { speakOwnHorse(key - Qt::Key_0); });
+        event->accept();
+        return;
+    }
+    Form::keyPressEvent(event);
 }
 
 void TFrmRun::PlayMove()

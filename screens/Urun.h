@@ -7,6 +7,8 @@
 #include "rules/Settlement.h"
 #include "screens/Session.h"
 
+#include <QString>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -24,6 +26,9 @@ public:
     void ShowRace(const std::array<std::string, rules::kHorses>& handicapTexts, const rules::PerPlayer& stakes,
                   const rules::PerPlayer& choices, const rules::PerPlayer& choiceRatios);
 
+    // The players' names, player 1 first, as the betting screen shows them: the own-horse keys say them.
+    void setPlayerNames(const std::array<QString, rules::kPlayers>& names);
+
     void PlayMove();     // the cue "move.wav"
     void PlayVictory();  // the cue "victory.wav"
 
@@ -40,6 +45,8 @@ signals:
 protected:
     void FormShow() override;
     void FormClose() override;
+    // 1 to 4 (on the keypad too): where that player's horse stands, said aloud; all else as any screen.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildTrack();      // the track: its lane lines, the lane captions, the five horses and the post
@@ -53,11 +60,13 @@ private:
 
     void focusForListener(QWidget* button);  // gives button the focus while a screen reader listens
     void speakProgress(const rules::Tick& tick);  // a running race's leader and distance to the post, said aloud
+    void speakOwnHorse(int player);                // where a player's horse stands, or how it finished, said aloud
 
     struct Controls;  // the screen's widgets, children of the screen that Qt's parent tree frees, and its cue player
     Session& m_session;
     std::unique_ptr<Controls> m_ui;
 
+    std::array<QString, rules::kPlayers> m_names;  // the players' names, for the own-horse keys
     rules::PerHorse m_positions;  // the horses' positions in this race; the pictures show them
     int m_raceWinner = 0;         // the horse that won this race, 0 until one has
     bool m_closing = false;       // the close has begun: no tick and no button may start the race again

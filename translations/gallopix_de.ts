@@ -240,6 +240,10 @@
         <source>Gallopix main menu. Enter: play. F1: help. Control Q: exit.</source>
         <translation>Gallopix-Hauptmenü. Eingabe: spielen. F1: Hilfe. Steuerung Q: beenden.</translation>
     </message>
+    <message>
+        <source>Menu</source>
+        <translation>Menü</translation>
+    </message>
 </context>
 <context>
     <name>screens::TFrmRun</name>
@@ -258,10 +262,6 @@
     <message>
         <source>&amp;Back</source>
         <translation>&amp;Zurück</translation>
-    </message>
-    <message>
-        <source>Gallopix race</source>
-        <translation>Gallopix-Rennen</translation>
     </message>
     <message>
         <source>%1 to go</source>
@@ -298,6 +298,54 @@
     <message>
         <source>Race paused. Un Pause</source>
         <translation>Rennen angehalten. Weiter</translation>
+    </message>
+    <message>
+        <source>first</source>
+        <translation>Erster</translation>
+    </message>
+    <message>
+        <source>second</source>
+        <translation>Zweiter</translation>
+    </message>
+    <message>
+        <source>third</source>
+        <translation>Dritter</translation>
+    </message>
+    <message>
+        <source>fourth</source>
+        <translation>Vierter</translation>
+    </message>
+    <message>
+        <source>fifth</source>
+        <translation>Fünfter</translation>
+    </message>
+    <message>
+        <source>Race track</source>
+        <translation>Rennbahn</translation>
+    </message>
+    <message>
+        <source>Gallopix race. 1 to 4: where a player&apos;s horse is.</source>
+        <translation>Gallopix-Rennen. 1 bis 4: wo das Pferd eines Spielers steht.</translation>
+    </message>
+    <message>
+        <source>Player %1</source>
+        <translation>Spieler %1</translation>
+    </message>
+    <message>
+        <source>%1 did not bet</source>
+        <translation>%1 hat nicht gewettet</translation>
+    </message>
+    <message>
+        <source>%1, Horse %2: %3, %4</source>
+        <translation>%1, Pferd %2: %3, %4</translation>
+    </message>
+    <message>
+        <source>%1, Horse %2: %3, won %4</source>
+        <translation>%1, Pferd %2: %3, %4 gewonnen</translation>
+    </message>
+    <message>
+        <source>%1, Horse %2: %3, lost %4</source>
+        <translation>%1, Pferd %2: %3, %4 verloren</translation>
     </message>
 </context>
 <context>

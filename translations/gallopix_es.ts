@@ -240,6 +240,10 @@
         <source>Gallopix main menu. Enter: play. F1: help. Control Q: exit.</source>
         <translation>Menú principal de Gallopix. Intro: jugar. F1: ayuda. Control Q: salir.</translation>
     </message>
+    <message>
+        <source>Menu</source>
+        <translation>Menú</translation>
+    </message>
 </context>
 <context>
     <name>screens::TFrmRun</name>
@@ -258,10 +262,6 @@
     <message>
         <source>&amp;Back</source>
         <translation>&amp;Atrás</translation>
-    </message>
-    <message>
-        <source>Gallopix race</source>
-        <translation>Gallopix: carrera</translation>
     </message>
     <message>
         <source>%1 to go</source>
@@ -298,6 +298,54 @@
     <message>
         <source>Race paused. Un Pause</source>
         <translation>Carrera en pausa. Seguir</translation>
+    </message>
+    <message>
+        <source>first</source>
+        <translation>primero</translation>
+    </message>
+    <message>
+        <source>second</source>
+        <translation>segundo</translation>
+    </message>
+    <message>
+        <source>third</source>
+        <translation>tercero</translation>
+    </message>
+    <message>
+        <source>fourth</source>
+        <translation>cuarto</translation>
+    </message>
+    <message>
+        <source>fifth</source>
+        <translation>quinto</translation>
+    </message>
+    <message>
+        <source>Race track</source>
+        <translation>Pista</translation>
+    </message>
+    <message>
+        <source>Gallopix race. 1 to 4: where a player&apos;s horse is.</source>
+        <translation>Gallopix: carrera. 1 a 4: por dónde va el caballo de un jugador.</translation>
+    </message>
+    <message>
+        <source>Player %1</source>
+        <translation>Jugador %1</translation>
+    </message>
+    <message>
+        <source>%1 did not bet</source>
+        <translation>%1 no ha apostado</translation>
+    </message>
+    <message>
+        <source>%1, Horse %2: %3, %4</source>
+        <translation>%1, caballo %2: %3, %4</translation>
+    </message>
+    <message>
+        <source>%1, Horse %2: %3, won %4</source>
+        <translation>%1, caballo %2: %3, ha ganado %4</translation>
+    </message>
+    <message>
+        <source>%1, Horse %2: %3, lost %4</source>
+        <translation>%1, caballo %2: %3, ha perdido %4</translation>
     </message>
 </context>
 <context>

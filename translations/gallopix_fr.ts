@@ -240,6 +240,10 @@
         <source>Gallopix main menu. Enter: play. F1: help. Control Q: exit.</source>
         <translation>Menu principal de Gallopix. Entrée&#xa0;: jouer. F1&#xa0;: aide. Contrôle Q&#xa0;: quitter.</translation>
     </message>
+    <message>
+        <source>Menu</source>
+        <translation>Menu</translation>
+    </message>
 </context>
 <context>
     <name>screens::TFrmRun</name>
@@ -258,10 +262,6 @@
     <message>
         <source>&amp;Back</source>
         <translation>&amp;Retour</translation>
-    </message>
-    <message>
-        <source>Gallopix race</source>
-        <translation>Gallopix, la course</translation>
     </message>
     <message>
         <source>%1 to go</source>
@@ -298,6 +298,54 @@
     <message>
         <source>Race paused. Un Pause</source>
         <translation>Course en pause. Continuer</translation>
+    </message>
+    <message>
+        <source>first</source>
+        <translation>premier</translation>
+    </message>
+    <message>
+        <source>second</source>
+        <translation>deuxième</translation>
+    </message>
+    <message>
+        <source>third</source>
+        <translation>troisième</translation>
+    </message>
+    <message>
+        <source>fourth</source>
+        <translation>quatrième</translation>
+    </message>
+    <message>
+        <source>fifth</source>
+        <translation>cinquième</translation>
+    </message>
+    <message>
+        <source>Race track</source>
+        <translation>Piste</translation>
+    </message>
+    <message>
+        <source>Gallopix race. 1 to 4: where a player&apos;s horse is.</source>
+        <translation>Gallopix, la course. 1 à 4&#xa0;: où en est le cheval d&apos;un joueur.</translation>
+    </message>
+    <message>
+        <source>Player %1</source>
+        <translation>Joueur %1</translation>
+    </message>
+    <message>
+        <source>%1 did not bet</source>
+        <translation>%1 n&apos;a pas parié</translation>
+    </message>
+    <message>
+        <source>%1, Horse %2: %3, %4</source>
+        <translation>%1, cheval %2&#xa0;: %3, %4</translation>
+    </message>
+    <message>
+        <source>%1, Horse %2: %3, won %4</source>
+        <translation>%1, cheval %2&#xa0;: %3, %4 gagnés</translation>
+    </message>
+    <message>
+        <source>%1, Horse %2: %3, lost %4</source>
+        <translation>%1, cheval %2&#xa0;: %3, %4 perdus</translation>
     </message>
 </context>
 <context>

@@ -106,12 +106,16 @@ struct Game {
         bool finished = false; // a horse won before the race screen closed
     };
 
+    // What a test does on the race screen: after each tick (its number, from 1), and once more (0) when
+    // the race has ended, before the screen closes.
+    using RaceWatch = std::function<void(screens::TFrmRun& race, int tick)>;
+
     // Clicks Go; on the race screen Go starts the race, the ticks run (the clock moving on before each)
     // until a horse wins or abandonAfter ticks have passed, and the screen closes.
-    RaceRun runRace(int abandonAfter = 5000)
+    RaceRun runRace(int abandonAfter = 5000, RaceWatch watch = {})
     {
         auto run = std::make_shared<RaceRun>();  // outlives a refused Go, whose single-shot fires later
-        QTimer::singleShot(0, bet.get(), [this, run, abandonAfter] {
+        QTimer::singleShot(0, bet.get(), [this, run, abandonAfter, watch] {
             screens::TFrmRun* race = session.FrmRun;
             if (!race)
                 return;
@@ -121,7 +125,11 @@ struct Game {
             for (int tick = 0; tick < abandonAfter && !raceBack->isVisible(); ++tick) {
                 now += kTickStepMs;
                 race->Timer1Timer();
+                if (watch)
+                    watch(*race, tick + 1);
             }
+            if (watch)
+                watch(*race, 0);
             run->finished = raceBack->isVisible();
             if (run->finished)
                 race->BtCloseClick();

@@ -1,7 +1,9 @@
-// What a screen reader is given: every control's name and description on each screen in each state that
-// changes them, every notice's text as the screens say it, names given again to a reader that starts after
+// What a screen reader is given: the tree a reader walks on each screen in each state that changes it, as
+// the readers' table has it (every element's role, name, description, focus, state and access key, and
+// nothing more: no decoration, no panel without a name), every notice's text as the screens say it, names given again to a reader that starts after
 // a screen is up, and a notice made while its window is not active said once it is active again.
 #include "screens/test_bet_fixture.h"
+#include "screens/reader_table.h"
 
 #include "fakes/RecordingDialogs.h"
 #include "fakes/RecordingSound.h"
@@ -47,35 +49,27 @@ QStringList readerTable(QWidget* window)
     return rows;
 }
 
-// The betting screen's rows for one box: the player, five horses at the odds, the stake and the money.
-QStringList betBox(int box, const QString& player, const QList<int>& odds, int money)
+// The betting screen's words in the readers' table: names, who plays, money and odds.
+readers::Fill betWords(const QStringList& players, int playing, const QList<int>& odds, const QList<int>& money,
+                       const QString& back = QStringLiteral("Back"))
 {
-    const QString has = QStringLiteral(" | %1 has %2").arg(player).arg(money);
-    QStringList rows = {QStringLiteral("BoxBet%1: %2").arg(box).arg(player)};
+    readers::Fill fill{{"back", back}};
+    for (int p = 1; p <= 4; ++p) {
+        fill[QStringLiteral("player%1").arg(p)] = players[p - 1];
+        fill[QStringLiteral("playing%1").arg(p)] = p <= playing ? QStringLiteral("true") : QStringLiteral("false");
+        fill[QStringLiteral("money%1").arg(p)] = QString::number(money[p - 1]);
+    }
     for (int h = 1; h <= 5; ++h)
-        rows << QStringLiteral("RadioButton%1: Horse%2, 1 - %3").arg((box - 1) * 5 + h).arg(h).arg(odds[h - 1]) + has;
-    rows << QStringLiteral("Edit%1: %2's bet").arg(box).arg(player) + has;
-    rows << QStringLiteral("%1: %2's money, %3").arg(bettest::kMoneyLabels[box - 1], player).arg(money);
-    return rows;
+        fill[QStringLiteral("odds%1").arg(h)] = QString::number(odds[h - 1]);
+    return fill;
 }
 
-QStringList betTable(const QStringList& players, const QList<int>& odds, const QList<int>& money)
+readers::Fill raceWords(const QStringList& distances)
 {
-    QStringList rows = {QStringLiteral("FrmBet: Gallopix betting")};
-    for (int box = 1; box <= 4; ++box)
-        rows << betBox(box, players[box - 1], odds, money[box - 1]);
-    rows.sort();
-    return rows;
-}
-
-// The race screen's rows: the window, then each horse with its distance to the post.
-QStringList raceTable(const QStringList& distances)
-{
-    QStringList rows = {QStringLiteral("FrmRun: Gallopix race")};
+    readers::Fill fill;
     for (int h = 1; h <= 5; ++h)
-        rows << QStringLiteral("Image%1: Horse %1 | %2").arg(h).arg(distances[h - 1]);
-    rows.sort();
-    return rows;
+        fill[QStringLiteral("distance%1").arg(h)] = distances[h - 1];
+    return fill;
 }
 
 // A moment at which every tick draws the same strides for these handicaps, as found by ok.
@@ -108,6 +102,7 @@ private slots:
     void cleanup() { platform::watchSpokenNotices(nullptr); }
 
     void namesOnEveryScreen();
+    void raceTreeRunningAndWon();
     void bettingNamesFollowNamesOddsAndMoney();
     void resultsAfterARace();
     void raceProgressAndPause_data();
@@ -118,7 +113,7 @@ private slots:
 
 // Rule: the menu, the thank-you screen, the set-up screen (before and after a count is chosen and names
 // typed: the fields are read as the players their labels name), the betting screen it opens (the boxes
-// as the names typed) and the race ready each give a reader these names and nothing else.
+// as the names typed) and the race ready each give a reader the readers' table's tree and nothing else.
 void ReaderTest::namesOnEveryScreen()
 {
     fakes::RecordingSound sound;
@@ -128,43 +123,90 @@ void ReaderTest::namesOnEveryScreen()
     {
         screens::TFrmIntro intro(session);
         QTimer::singleShot(0, [&] {
-            menu = readerTable(session.FrmMenu);
+            menu = readers::tree(session.FrmMenu);
             session.FrmMenu->BtCloseClick();
         });
         intro.show();
-        thankYou = readerTable(&intro);
+        thankYou = readers::tree(&intro);
         intro.close();
     }
-    QCOMPARE(menu, (QStringList{"BTGo: Go! To Gallopix", "BtAbout: Help,About", "BtClose: Exit",
-                                "FrmMenu: Gallopix main menu. Enter: play. F1: help. Control Q: exit.", "Image1: Gallopix"}));
-    QCOMPARE(thankYou, (QStringList{"FrmIntro: Gallopix, thank you", "SpeedButton1: Running horse"}));
+    QCOMPARE(menu, readers::expected("menu"));
+    QCOMPARE(thankYou, readers::expected("thank-you"));
 
-    const QStringList setUpRows = {"Edit1: Player 1", "Edit2: Player 2", "Edit3: Player 3", "Edit4: Player 4",
-                                   "FrmUser: Gallopix player set-up"};
     screens::TFrmUser user(session);
     user.show();
-    QCOMPARE(readerTable(&user), setUpRows);
+    QCOMPARE(readers::tree(&user), readers::expected("set-up", {{"chosen", "false"}, {"playing1", "false"},
+                                                                {"playing2", "false"}, {"playing3", "false"},
+                                                                {"playing4", "false"}}));
     QTest::mouseClick(user.findChild<QRadioButton*>(QStringLiteral("RadioGroup1Item2")), Qt::LeftButton);
     for (const QString& field : {QStringLiteral("Edit1"), QStringLiteral("Edit2")}) {
         auto* edit = user.findChild<QLineEdit*>(field);
         edit->clear();
         bettest::typeText(edit, field == QLatin1String("Edit1") ? QStringLiteral("Ann") : QStringLiteral("Bob"));
     }
-    QCOMPARE(readerTable(&user), setUpRows);
+    QCOMPARE(readers::tree(&user), readers::expected("set-up", {{"chosen", "true"}, {"playing1", "true"},
+                                                                {"playing2", "true"}, {"playing3", "false"},
+                                                                {"playing4", "false"}}));
     // Go: the betting screen reads the boxes as the names typed, and the defaults for those who do not play.
     QStringList betting;
     QTimer::singleShot(0, [&] {
-        betting = readerTable(session.FrmBet);
+        betting = readers::tree(session.FrmBet);
         session.FrmBet->BTCloseClick();
     });
     QTest::mouseClick(user.findChild<QPushButton*>(QStringLiteral("BtGo")), Qt::LeftButton);
-    QCOMPARE(betting, betTable({"Ann", "Bob", "NoName3", "NoName4"}, {38, 43, 78, 26, 42}, {50, 50, 50, 50}));
+    QCOMPARE(betting, readers::expected("betting", betWords({"Ann", "Bob", "NoName3", "NoName4"}, 2,
+                                                             {38, 43, 78, 26, 42}, {50, 50, 50, 50})));
     user.close();
 
     screens::TFrmRun race(session);
     race.show();
-    QCOMPARE(readerTable(&race), raceTable({"329 to the post", "327 to the post", "327 to the post", "327 to the post",
-                                            "327 to the post"}));
+    QCOMPARE(readers::tree(&race), readers::expected("race-ready", raceWords({"329 to the post", "327 to the post",
+                                                                               "327 to the post", "327 to the post",
+                                                                               "327 to the post"})));
+}
+
+// The distances to the post the race screen shows: each horse's front, where its picture ends.
+QStringList shownDistances(const screens::TFrmRun& race)
+{
+    QStringList distances;
+    for (int h = 1; h <= 5; ++h) {
+        const QWidget* horse = race.findChild<QWidget*>(QStringLiteral("Image%1").arg(h));
+        const int toGo = rules::kFinishLine - (horse->x() + horse->width());
+        distances << (toGo > 0 ? QStringLiteral("%1 to the post").arg(toGo) : toGo == 0 ? QStringLiteral("at the post")
+                                                                                        : QStringLiteral("past the post"));
+    }
+    return distances;
+}
+
+// Rule: a running race gives a reader its Pause button (Un Pause while paused) where Go was, a won race
+// its Back; the horses' distances follow the race.
+void ReaderTest::raceTreeRunningAndWon()
+{
+    bettest::Game game;
+    game.state().playerCount = 2;
+    QStringList running, paused, won;
+    QStringList expectRunning, expectPaused, expectWon;
+    game.play({"Ann", "Bob", "NoName3", "NoName4"}, 2, [&] {
+        game.pickAndStake({1, 2}, {"10", "5"});
+        game.fixWinner(1);
+        QVERIFY(game.runRace(5000, [&](screens::TFrmRun& race, int tick) {
+            if (tick == 3) {
+                running = readers::tree(&race);
+                expectRunning = readers::expected("race-running", raceWords(shownDistances(race)));
+                race.BtpushClick();
+                paused = readers::tree(&race);
+                expectPaused = readers::expected("race-paused", raceWords(shownDistances(race)));
+                race.BtpushClick();
+            } else if (tick == 0) {
+                won = readers::tree(&race);
+                expectWon = readers::expected("race-won", raceWords(shownDistances(race)));
+            }
+        }).finished);
+    });
+    QVERIFY(!running.isEmpty());
+    QCOMPARE(running, expectRunning);
+    QCOMPARE(paused, expectPaused);
+    QCOMPARE(won, expectWon);
 }
 
 // Rule: on the betting screen each box is read as the name the set-up screen passed (typed, or the
@@ -178,20 +220,20 @@ void ReaderTest::bettingNamesFollowNamesOddsAndMoney()
     const QStringList players = {"Ann", "Bob", "NoName3", "NoName4"};
     game.state().playerCount = 2;  // as the set-up screen leaves it
     game.play(players, 2, [&] {
-        before = readerTable(game.bet.get());
+        before = readers::tree(game.bet.get());
         for (int ratio : game.state().ratio)
             oddsBefore << ratio;
         game.pickAndStake({1, 2}, {"10", "5"});
         game.fixWinner(1);
         QVERIFY(game.runRace().finished);
-        after = readerTable(game.bet.get());
+        after = readers::tree(game.bet.get());
         for (int ratio : game.state().ratio)
             oddsAfter << ratio;
     });
     QCOMPARE(oddsBefore, (QList<int>{38, 43, 78, 26, 42}));  // the fixed clock's odds
-    QCOMPARE(before, betTable(players, oddsBefore, {50, 50, 50, 50}));
+    QCOMPARE(before, readers::expected("betting", betWords(players, 2, oddsBefore, {50, 50, 50, 50})));
     QVERIFY(oddsAfter != oddsBefore);
-    QCOMPARE(after, betTable(players, oddsAfter, {50 + 10 * 38, 45, 50, 50}));
+    QCOMPARE(after, readers::expected("betting", betWords(players, 2, oddsAfter, {50 + 10 * 38, 45, 50, 50}, "Close")));
 }
 
 // Rule: after a race the betting screen says each player's result and money, in the box's order: won,
