@@ -103,6 +103,7 @@ private slots:
 
     void namesOnEveryScreen();
     void raceTreeRunningAndWon();
+    void ownHorseKeys();
     void bettingNamesFollowNamesOddsAndMoney();
     void resultsAfterARace();
     void raceProgressAndPause_data();
@@ -207,6 +208,84 @@ void ReaderTest::raceTreeRunningAndWon()
     QCOMPARE(running, expectRunning);
     QCOMPARE(paused, expectPaused);
     QCOMPARE(won, expectWon);
+}
+
+// Where the screen shows a horse's front (where its picture ends).
+int frontOf(const screens::TFrmRun& race, int horse)
+{
+    const QWidget* image = race.findChild<QWidget*>(QStringLiteral("Image%1").arg(horse));
+    return image->x() + image->width();
+}
+
+// A horse's place as the screen shows it, in words: horses level share a place.
+QString placeOf(const screens::TFrmRun& race, int horse)
+{
+    int ahead = 0;
+    for (int h = 1; h <= 5; ++h)
+        ahead += frontOf(race, h) > frontOf(race, horse) ? 1 : 0;
+    return QStringList{"first", "second", "third", "fourth", "fifth"}[ahead];
+}
+
+// What the own-horse key of a player with a pick says while the race runs, worked out from the screen.
+QString whereIs(const screens::TFrmRun& race, const QString& name, int horse)
+{
+    const int toGo = rules::kFinishLine - frontOf(race, horse);
+    const QString where = toGo > 0 ? QStringLiteral("%1 to go").arg(toGo) : toGo == 0 ? QStringLiteral("at the post")
+                                                                                      : QStringLiteral("past the post");
+    return QStringLiteral("%1, Horse %2: %3, %4").arg(name).arg(horse).arg(placeOf(race, horse), where);
+}
+
+// Rule: on the race screen the keys 1 to 4 (the keypad's too) say, through the spoken notice, where that
+// player's horse stands ("Ann, Horse 1: second, 120 to go"), or that the player did not bet; after the
+// win the finish place and what the stake brings. A number no one plays with, or with Alt or Control,
+// says nothing. The keys change nothing on the screen, in the race or in the game.
+void ReaderTest::ownHorseKeys()
+{
+    bettest::Game game;
+    game.state().playerCount = 3;
+    QStringList saidRunning, expectRunning, saidWon, expectWon;
+    QImage before, after;
+    QWidget *focusBefore = nullptr, *focusAfter = nullptr;
+    rules::PerPlayer betBefore{}, betAfter{};
+    std::uint32_t seedBefore = 0, seedAfter = 0;
+    game.play({"Ann", "Bob", "Cleo"}, 3, [&] {
+        game.pickAndStake({1, 2, 0}, {"10", "5", "0"});
+        game.fixWinner(1);
+        QVERIFY(game.runRace(5000, [&](screens::TFrmRun& race, int tick) {
+            const auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+                g_notices.clear();
+                QTest::keyClick(&race, key, mods);
+                return g_notices;
+            };
+            if (tick == 6) {
+                before = race.grab().toImage();
+                focusBefore = race.focusWidget();
+                betBefore = game.state().bet;
+                seedBefore = game.state().random.seed();
+                saidRunning << press(Qt::Key_1) << press(Qt::Key_2, Qt::KeypadModifier) << press(Qt::Key_3)
+                            << press(Qt::Key_4) << press(Qt::Key_1, Qt::AltModifier)
+                            << press(Qt::Key_2, Qt::ControlModifier) << press(Qt::Key_5);
+                expectRunning << whereIs(race, "Ann", 1) << whereIs(race, "Bob", 2) << "Cleo did not bet";
+                after = race.grab().toImage();
+                focusAfter = race.focusWidget();
+                betAfter = game.state().bet;
+                seedAfter = game.state().random.seed();
+            } else if (tick == 0) {
+                saidWon << press(Qt::Key_1) << press(Qt::Key_2) << press(Qt::Key_3);
+                expectWon << QStringLiteral("Ann, Horse 1: %1, won 380").arg(placeOf(race, 1))
+                          << QStringLiteral("Bob, Horse 2: %1, lost 5").arg(placeOf(race, 2)) << "Cleo did not bet";
+            }
+        }).finished);
+    });
+    QCOMPARE(saidRunning, expectRunning);
+    QCOMPARE(saidWon, expectWon);
+    QVERIFY(expectWon.value(0).contains(QStringLiteral(": first,")));  // the winner, 10 at 1 - 38
+    QVERIFY(!before.isNull());
+    QCOMPARE(after, before);
+    QCOMPARE(focusAfter, focusBefore);
+    QCOMPARE(betAfter, betBefore);
+    QCOMPARE(seedAfter, seedBefore);
+    QCOMPARE(game.state().money, (rules::PerPlayer{50 + 380, 45, 50, 50}));  // the race as it would have been
 }
 
 // Rule: on the betting screen each box is read as the name the set-up screen passed (typed, or the

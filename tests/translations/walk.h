@@ -43,7 +43,8 @@ inline QStringList allStates()
     QStringList states = {QStringLiteral("main menu"), QStringLiteral("thank-you"), QStringLiteral("set-up")};
     for (int n = 1; n <= 4; ++n)
         states << QStringLiteral("set-up, %1 players").arg(n) << QStringLiteral("betting, %1 players").arg(n);
-    states << QStringLiteral("race, ready") << QStringLiteral("race, running") << QStringLiteral("race, paused")
+    states << QStringLiteral("race, ready") << QStringLiteral("race, running")
+           << QStringLiteral("race, running, own horses asked") << QStringLiteral("race, paused")
            << QStringLiteral("race, resumed") << QStringLiteral("race, won") << QStringLiteral("betting, after a race")
            << QStringLiteral("race, a cue that cannot be opened");
     return states;
@@ -184,6 +185,10 @@ private:
         for (int i = 0; i < 3 && !back->isVisible(); ++i)
             tick();
         visit(QStringLiteral("race, running"), race);
+        // Each player asks where their horse is: said aloud, nothing drawn.
+        for (int key = Qt::Key_1; key <= Qt::Key_4; ++key)
+            QTest::keyClick(race, Qt::Key(key));
+        visit(QStringLiteral("race, running, own horses asked"), race);
         race->BtpushClick();
         visit(QStringLiteral("race, paused"), race);
         race->BtpushClick();
