@@ -7,7 +7,8 @@ keys alone: the help, the set-up of two players by name, the bets with one refus
 Pause and Un Pause, the results, a second race, then back out to the thank-you screen and the program's
 end. At each step the test waits for what Orca says: the screen's name, the focused control, the odds,
 the money, a field's whole value, at least one progress line for every two ticks of a race, the winner,
-each player's result, Pause and Un Pause. Each step's utterances are printed.
+each player's result, Pause and Un Pause, and what the keys 1 and 2 say of each player's horse during the
+race and after its win. Each step's utterances are printed.
 
 Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing; with CI set, a missing tool fails).
 """
@@ -23,6 +24,7 @@ DISPLAYS = range(150, 170)
 # A notice the game has said aloud: read as a notification control appearing (Qt 6.4, which Orca says with
 # the word "notification" first) or as an announcement (Qt 6.8, said as it is).
 NOTICE = r"(?:notification )?"
+PLACE = r"(first|second|third|fourth|fifth)"
 
 
 def back_on(screen, focus):
@@ -34,8 +36,10 @@ def back_on(screen, focus):
 class EnglishGame(Listener):
     """The whole game in English, by keys, heard through Orca."""
 
-    def race(self, pause):
-        """Runs a race from its Go to the win box answered; with pause, pauses once on the way. Orca must say
+    def race(self, pause, ask=None):
+        """Runs a race from its Go to the win box answered; with pause, pauses once on the way; with ask, calls
+        it once the race's progress has been said (with 0) and once the win box is answered (with the
+        winner), for the own-horse keys. Orca must say
         the race's progress at least once every two ticks: no stretch of the running race between Go, each
         progress line and the win box may last longer than two ticks (with a second of slack for a busy machine;
         a race lasts four ticks or more)."""
@@ -44,6 +48,9 @@ class EnglishGame(Listener):
         self.display.picture("race-running")
         progress = rf"^{NOTICE}Horses? \d( and \d)* leads?, (\d+ to go|at the post|past the post)"
         paused_for = []
+        if ask:
+            self.speech.await_line(progress, mark, 10)
+            ask(0)
         if pause:
             self.speech.await_line(progress, mark, 10)
             self.step("space on Pause", ["space"], rf"{NOTICE}Race paused\. Un Pause")
@@ -75,7 +82,26 @@ class EnglishGame(Listener):
         self.step("the race is won", [], r"Horse\d WIN\s*dialog", rf"^OK {BUTTON}", mark=mark, once=" WIN")
         # Back on the race screen the player hears the focused Back (Orca 43 says the screen's name first).
         self.step("Enter on the win box", ["Return"], rf"^Back {BUTTON}")
+        if ask:
+            ask(int(won.group(1)))
         return int(won.group(1))
+
+    def own_horses(self, stakes):
+        """The own-horse keys: during the race (winner 0) where each player's horse stands, after the win its
+        place and what its stake brings. stakes: the players' names, horses, stakes and odds, in key order."""
+        def ask(winner):
+            for key, (name, horse, stake, ratio) in enumerate(stakes, start=1):
+                if horse == 0:
+                    said = re.escape(f"{name} did not bet")
+                elif winner == 0:
+                    said = rf"{name}, Horse {horse}: {PLACE}, (\d+ to go|at the post|past the post)"
+                elif winner == horse:
+                    said = re.escape(f"{name}, Horse {horse}: first, won {stake * ratio}")
+                else:
+                    said = rf"{name}, Horse {horse}: (second|third|fourth|fifth), lost {stake}"
+                self.step(f"{key}: where is {name}'s horse" + (" after the win" if winner else ""), [str(key)],
+                          rf"^{NOTICE}{said}", once=name)
+        return ask
 
     def play(self):
         self.step("the main menu opens", [], r"^Gallopix main menu\. Enter: play\. F1: help\. Control Q: exit\.",
@@ -118,9 +144,10 @@ class EnglishGame(Listener):
         self.step("space: Bob picks horse 2", ["space"], r"selected")
         self.step("Tab to Bob's stake", ["Tab"], r"^Bob's bet text", r"^0 selected", r"^Bob has 50")
         self.step("5 typed", ["ctrl+a", "type:5"])
-        self.step("Enter: the race screen", ["Return"], r"^Gallopix race", rf"^Go {BUTTON}")
+        self.step("Enter: the race screen", ["Return"], r"^Gallopix race\. 1 to 4: where a player's horse is\.",
+                  rf"^Go {BUTTON}")
 
-        winner = self.race(pause=True)
+        winner = self.race(pause=True, ask=self.own_horses([("Ann", 1, 10, ratio1), ("Bob", 2, 5, ratio2)]))
         ann = f"won {10 * ratio1}, has {50 + 10 * ratio1}" if winner == 1 else "lost 10, has 40"
         bob = f"won {5 * ratio2}, has {50 + 5 * ratio2}" if winner == 2 else "lost 5, has 45"
         results = NOTICE + re.escape(f"Ann {ann}. Bob {bob}. New odds are up.")
@@ -132,7 +159,7 @@ class EnglishGame(Listener):
                   rf"^Bob has {bob_money}")
         self.step("Tab back to Bob's stake", ["Tab"], r"^Bob's bet text", r"^0 selected", rf"^Bob has {bob_money}")
         self.step("Enter: a second race screen", ["Return"], r"^Gallopix race", rf"^Go {BUTTON}")
-        self.race(pause=False)
+        self.race(pause=False, ask=self.own_horses([("Ann", 0, 0, 0)]))
         self.step("Enter on Back: the second results", ["Return"], back_on("Gallopix betting", "Bob's bet text"),
                   rf"^{NOTICE}Ann did not bet, has \d+\. Bob did not bet, has \d+\. New odds are up\.")
 

@@ -9,7 +9,8 @@ name, the bets with one refused stake, a race with Pause and Un Pause, the win b
 to the thank-you screen and the program's end. At each step the test waits for what Orca says, in the German
 texts of the translation (--ts, read as the test starts, each checked to differ from its English source so a
 game left in English fails): the screens' names, the players' money, the refused stake, the race's progress,
-Pause and Un Pause, the winner and each player's result. The role words Orca says after a control's name are
+Pause and Un Pause, what the keys 1 and 2 say of each player's horse during the race and after its win, the
+winner and each player's result. The role words Orca says after a control's name are
 its own and differ between its versions: the test hears that one follows, not which. Each step's utterances
 are printed.
 
@@ -172,10 +173,10 @@ class GermanGame(Listener):
         self.step("Tab to Bob's stake", ["Tab"], control(filled(stake, "Bob")), r"^0\b",
                   "^" + heard(has, "Bob", "50"))
         self.step("5 typed", ["ctrl+a", "type:5"])
-        race = de("screens::TFrmRun", "Gallopix race")
+        race = de("screens::TFrmRun", "Gallopix race. 1 to 4: where a player's horse is.")
         self.step("Enter: the race screen", ["Return"], "^" + loose(race), control(de("screens::TFrmRun", "&Go")))
 
-        winner = self.race()
+        winner = self.race([("Ann", 1, 10, ratio1), ("Bob", 2, 5, ratio2)])
         won, lost = de("screens::TFrmBet", "%1 won %2, has %3. "), de("screens::TFrmBet", "%1 lost %2, has %3. ")
         ann = filled(won, "Ann", 10 * ratio1, 50 + 10 * ratio1) if winner == 1 else filled(lost, "Ann", 10, 40)
         bob = filled(won, "Bob", 5 * ratio2, 50 + 5 * ratio2) if winner == 2 else filled(lost, "Bob", 5, 45)
@@ -195,9 +196,11 @@ class GermanGame(Listener):
         self.display.key("Return")
         self.expect_end("after Enter on the thank-you screen")
 
-    def race(self):
+    def race(self, stakes):
         """Runs the race from its Go to the win box answered, paused once on the way; Orca must say its progress
-        in German, with the way to go, before the pause. Gives the winner."""
+        in German, with the way to go, before the pause, and what the own-horse keys say of each player's
+        horse (stakes: name, horse, stake and odds, in key order) after that and once the win box is
+        answered. Gives the winner."""
         de = self.de
         mark = self.speech.mark()
         self.step("Enter on the race's Go", ["Return"], control(de("screens::TFrmRun", "Pause", same=True)))
@@ -209,6 +212,7 @@ class GermanGame(Listener):
         progress = "|".join(heard(text, leaders, where) for text in lead)
         going = "|".join(heard(text, leaders, to_go) for text in lead)
         self.speech.await_line(rf"^{NOTICE}(?:{going})", mark, 10, what="the race's progress, with the way to go")
+        self.own_horses(stakes, 0)
         self.step("space on Pause", ["space"], rf"{NOTICE}{loose(de('screens::TFrmRun', 'Race paused. Un Pause'))}")
         time.sleep(1.0)
         self.step("space on Un Pause", ["space"], rf"{NOTICE}{loose(de('screens::TFrmRun', 'Race on. Pause'))}")
@@ -219,7 +223,28 @@ class GermanGame(Listener):
         self.step("the race is won", [], rf"^\s*{heard(win, '[1-5]')}",
                   control(de("Dialogs", "OK", same=True)), mark=mark, once=win.split()[-1])
         self.step("Enter on the win box", ["Return"], control(de("screens::TFrmRun", "&Back")))
+        self.own_horses(stakes, int(won.group(1)))
         return int(won.group(1))
+
+    def own_horses(self, stakes, winner):
+        """Presses each player's number: while the race runs (winner 0) Orca says, in German, where their horse
+        stands; after the win its finish place and what the stake brings."""
+        de = self.de
+        places = [de("screens::TFrmRun", word) for word in ("first", "second", "third", "fourth", "fifth")]
+        to_go = heard(de("screens::TFrmRun", "%1 to go"), r"\d+")
+        where = "|".join([to_go] + [loose(de("screens::TFrmRun", text)) for text in ("at the post", "past the post")])
+        for key, (name, horse, stake, ratio) in enumerate(stakes, start=1):
+            if winner == 0:
+                said = heard(de("screens::TFrmRun", "%1, Horse %2: %3, %4"), name, str(horse),
+                             "|".join(map(re.escape, places)), where)
+            elif winner == horse:
+                said = heard(de("screens::TFrmRun", "%1, Horse %2: %3, won %4"), name, str(horse),
+                             re.escape(places[0]), str(stake * ratio))
+            else:
+                said = heard(de("screens::TFrmRun", "%1, Horse %2: %3, lost %4"), name, str(horse),
+                             "|".join(map(re.escape, places[1:])), str(stake))
+            self.step(f"{key}: where is {name}'s horse" + (" after the win" if winner else ""), [str(key)],
+                      rf"^{NOTICE}{said}", once=name)
 
 
 def main():

@@ -11,11 +11,15 @@ named on the set-up screen, a pick and a stake, Go, Enter to start the race, the
 and answered; then Back on the race, the betting and the set-up screens, the keypad's Enter and Back
 once more, Ctrl+Q on the menu and Enter on the thank-you screen. The program must end with status 0.
 
-Everything a screen reader finds on each screen is printed with its role, name and description.
+Everything a screen reader finds on each screen is printed with its role, name and description, and each
+screen's tree (what shows, in its order: role, name, description, focusable, enabled) must be the readers'
+table's (tests/support/readers/screens.json), with nothing more: no decoration, no panel without a name.
 
 Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing; with CI set, a missing tool fails).
 """
 
+import json
+import os
 import re
 import sys
 import time
@@ -25,6 +29,7 @@ from harness import SIZES, Failure, Player, WindowManager, AccessibilityBus, run
 DISPLAYS = range(120, 140)  # away from the other real-window tests' first choices
 TOOLS = ("Xvfb", "xdotool", "import", "openbox", "xprop", "dbus-run-session", "dbus-send")
 
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "readers", "screens.json")
 PLAYER = "Ann & Bo"  # read as typed, though the box's title doubles the "&" to show it
 pyatspi = None  # imported once the private accessibility bus is up
 
@@ -51,6 +56,33 @@ def role(obj):
 def role_word(constant):
     """A role constant in words, for the messages."""
     return getattr(constant, "value_nick", str(constant))
+
+
+def filled(text, fill):
+    """A text of the readers' table with its {words} filled in."""
+    return re.sub(r"\{(\w+)\}", lambda m: str(fill[m.group(1)]), text)
+
+
+def table(screen, fill):
+    """The readers' table's rows for a screen state on this platform: (role, name, description, focusable,
+    enabled), the role as its AT-SPI constant."""
+    with open(TABLE, encoding="utf-8") as source:
+        readers = json.load(source)
+    for state in readers["screens"]:
+        if state["screen"] != screen:
+            continue
+        rows = []
+        for element in state["elements"]:
+            if element.get("only", "linux") != "linux":
+                continue
+            enabled = element["enabled"]
+            if not isinstance(enabled, bool):
+                enabled = filled(enabled, fill) == "true"
+            word = readers["roles"][element["role"]]["atspi"]
+            rows.append((getattr(pyatspi, "ROLE_" + word.upper().replace(" ", "_")), filled(element["name"], fill),
+                         filled(element.get("description", ""), fill), element["focusable"], enabled))
+        return rows
+    raise Failure(f"no screen {screen!r} in the readers' table")
 
 
 def describe(obj):
@@ -154,6 +186,33 @@ class Reader(Player):
                     show(child, depth + 1)
         show(top, 0)
 
+    def tree(self, top):
+        """What a reader walks in a window: every element that shows but the spoken notice (heard, not
+        walked), depth first, as the readers' table has its rows."""
+        rows = []
+        def visit(obj):
+            state = obj.getState()
+            if not state.contains(pyatspi.STATE_SHOWING) or role(obj) == pyatspi.ROLE_NOTIFICATION:
+                return
+            rows.append((role(obj), obj.name, obj.description or "", state.contains(pyatspi.STATE_FOCUSABLE),
+                         state.contains(pyatspi.STATE_ENABLED)))
+            for child in obj:
+                if child is not None:
+                    visit(child)
+        visit(top)
+        return rows
+
+    def check_table(self, top, screen, **fill):
+        """The window's tree must be the readers' table's for the screen state, row for row."""
+        read, wanted = self.tree(top), table(screen, fill)
+        if read != wanted:
+            show = lambda rows: "\n  ".join(f"{role_word(r[0])} {r[1]!r} {r[2]!r}"
+                                            f"{' focusable' if r[3] else ''}{'' if r[4] else ' disabled'}" for r in rows)
+            first = next((i for i, (a, b) in enumerate(zip(read, wanted)) if a != b), min(len(read), len(wanted)))
+            raise Failure(f"the {screen} screen's tree differs from the readers' table from row {first}:\n"
+                          f"read:\n  {show(read)}\nin the table:\n  {show(wanted)}")
+        print(f"ok: the {screen} tree is the readers' table's, {len(read)} elements")
+
     def note(self, screen, obj):
         key = (screen, obj.getRoleName(), obj.name)
         if key not in self.read:
@@ -211,6 +270,7 @@ class Reader(Player):
             raise Failure(f"the message box's text {expected!r} is not among its labels {labels!r}")
         self.dump(dialog, screen)
         self.expect(dialog, screen, pyatspi.ROLE_PUSH_BUTTON, "OK")
+        self.check_table(dialog, "message-box", text=dialog.name)
         self.note(screen, dialog)
         answered = dialog.name
         self.display.key("Return")
@@ -230,6 +290,7 @@ class Reader(Player):
         self.expect(window, "main menu", pyatspi.ROLE_PUSH_BUTTON, "Help,About")
         self.expect(window, "main menu", pyatspi.ROLE_PUSH_BUTTON, "Exit")
         self.expect(window, "main menu", pyatspi.ROLE_IMAGE, "Gallopix")
+        self.check_table(window, "menu")
         return window
 
     def betting_box(self, window, player, name, money):
@@ -243,6 +304,22 @@ class Reader(Player):
         self.expect(box, "betting", pyatspi.ROLE_TEXT, f"{name}'s bet")
         self.expect(box, "betting", pyatspi.ROLE_LABEL, f"{name}'s money, {money}")
         return box
+
+    def bet_words(self, bet, money, back="Back"):
+        """The betting screen's words for the readers' table: one player, PLAYER, with money; the odds as the
+        first box shows them."""
+        box = self.find(bet, pyatspi.ROLE_PANEL, name=PLAYER)
+        ratios = [o.name for o in box if role(o) == pyatspi.ROLE_LABEL and re.fullmatch(r"-?\d+", o.name)]
+        words = {"back": back, "player1": PLAYER, "playing1": "true", "money1": money}
+        for player in range(2, 5):
+            words.update({f"player{player}": f"NoName{player}", f"playing{player}": "false", f"money{player}": 50})
+        words.update({f"odds{horse}": ratio for horse, ratio in enumerate(ratios, start=1)})
+        return words
+
+    @staticmethod
+    def race_words(horses):
+        """The race screen's words for the readers' table: each horse's distance as read."""
+        return {f"distance{horse}": horses[f"Horse {horse}"] for horse in range(1, 6)}
 
     def horses(self, window):
         """The five horses on the track: name -> description."""
@@ -281,6 +358,7 @@ class Reader(Player):
                 raise Failure(f"the name field of player {player} holds {self.text(field)!r}")
         self.expect(user, "player set-up", pyatspi.ROLE_PUSH_BUTTON, "Go")
         self.expect(user, "player set-up", pyatspi.ROLE_PUSH_BUTTON, "Back")
+        self.check_table(user, "set-up", chosen="false", **{f"playing{n}": "false" for n in range(1, 5)})
 
         self.tab_to(pyatspi.ROLE_RADIO_BUTTON, "1 Player")
         d.key("space")
@@ -298,6 +376,7 @@ class Reader(Player):
         self.betting_box(bet, 1, PLAYER, 50)
         for player in range(2, 5):
             self.betting_box(bet, player, f"NoName{player}", 50)
+        self.check_table(bet, "betting", **self.bet_words(bet, 50))
 
         first = self.find(bet, pyatspi.ROLE_RADIO_BUTTON, pattern=r"Horse1, 1 - \d+").name
         picked_ratio = int(first.split(" - ")[1])
@@ -316,6 +395,7 @@ class Reader(Player):
         for horse in range(1, 6):
             self.note("race", self.find(race, pyatspi.ROLE_IMAGE, name=f"Horse {horse}"))
         self.expect(race, "race", pyatspi.ROLE_PUSH_BUTTON, "Go")
+        self.check_table(race, "race-ready", **self.race_words(at_start))
         d.key("Return")  # the race's Go, the default button
 
         deadline = time.monotonic() + 10
@@ -340,6 +420,7 @@ class Reader(Player):
         if finish[f"Horse {won.group(1)}"] not in ("at the post", "past the post"):
             raise Failure(f"the winner is read as {finish[f'Horse {won.group(1)}']!r}")
         self.expect(race, "race", pyatspi.ROLE_PUSH_BUTTON, "Back")
+        self.check_table(race, "race-won", **self.race_words(finish))
 
         d.key("alt+b")  # Back
         self.await_gone(run_id, "race screen")
@@ -348,6 +429,7 @@ class Reader(Player):
         winner = int(won.group(1))
         money = 50 + 10 * picked_ratio if winner == 1 else 40
         self.betting_box(bet, 1, PLAYER, money)  # the new odds and the money are read as shown
+        self.check_table(bet, "betting", **self.bet_words(bet, money, back="Close"))
         print(f"ok: after the race the boxes are read with the new odds and money ({money})")
 
         self.tab_to(pyatspi.ROLE_PUSH_BUTTON, "Close")  # Back reads "Close" once a race has been settled
@@ -372,6 +454,7 @@ class Reader(Player):
         self.expect(thanks, "thank-you", pyatspi.ROLE_PUSH_BUTTON, "Running horse")
         self.expect(thanks, "thank-you", pyatspi.ROLE_PUSH_BUTTON, "Close")
         self.expect(thanks, "thank-you", pyatspi.ROLE_LABEL, "THANK YOU !!!")
+        self.check_table(thanks, "thank-you")
         d.key("Return")  # Close has the focus
         self.expect_end("after Enter on the thank-you screen")
 
