@@ -1,5 +1,6 @@
 // How a screen reader reads a text field: the pieces of text a query gives at, before and after an offset,
-// and a real field read through the accessibility interface the program gives it.
+// and a real field read through the accessibility interface the program gives it: ranges and attribute
+// runs up to its ends, selections, and a field that hides what is typed.
 #include "platform/Accessible.h"
 #include "platform/FieldAccessible.h"
 
@@ -17,6 +18,10 @@ private slots:
     void pieces();
     void fieldReadsWholeAndAnswersEveryQuery();
     void editsGoThroughTheField();
+    void rangesToTheEnds_data();
+    void rangesToTheEnds();
+    void selections();
+    void hiddenFieldGivesWhatShows();
 };
 
 // Rule: a word or sentence runs to the start of the next one; at the end a character is empty and a word,
@@ -133,6 +138,98 @@ void FieldAccessibleTest::editsGoThroughTheField()
     field->setReadOnly(true);
     edits->insertText(0, QStringLiteral("x"));
     QCOMPARE(field->text(), QStringLiteral("Bo"));
+}
+
+// Rule: a range of the field's text is clamped to the text, -1 as its end meaning the end; an empty or
+// reversed range is empty. The attribute run covers the whole text at every offset from 0 to the end.
+void FieldAccessibleTest::rangesToTheEnds_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("text");  // of the field "Ann & Bo"
+    QTest::newRow("whole") << 0 << 8 << "Ann & Bo";
+    QTest::newRow("-1 is the end") << 0 << -1 << "Ann & Bo";
+    QTest::newRow("from the last character to the end") << 7 << -1 << "o";
+    QTest::newRow("past the end is the end") << 4 << 99 << "& Bo";
+    QTest::newRow("before the start is the start") << -3 << 3 << "Ann";
+    QTest::newRow("empty at the end") << 8 << 8 << "";
+    QTest::newRow("reversed") << 5 << 2 << "";
+}
+
+void FieldAccessibleTest::rangesToTheEnds()
+{
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, text);
+    QWidget screen;
+    platform::ScreenReaderNames names(&screen, [] {});
+    auto* field = new QLineEdit(QStringLiteral("Ann & Bo"), &screen);
+    QAccessibleTextInterface* reading = QAccessible::queryAccessibleInterface(field)->textInterface();
+    QCOMPARE(reading->text(start, end), text);
+    for (int offset = 0; offset <= 8; ++offset) {
+        int from = -2, to = -2;
+        reading->attributes(offset, &from, &to);
+        QCOMPARE(from, 0);
+        QCOMPARE(to, 8);
+    }
+    int from = 0, to = 0;
+    reading->attributes(9, &from, &to);  // past the end: no run
+    QCOMPARE(from, -1);
+    QCOMPARE(to, -1);
+}
+
+// Rule: a reader sees the field's one selection (none when nothing is selected), can set it within the
+// text, add it, and remove it; a selection reaching past the text is refused.
+void FieldAccessibleTest::selections()
+{
+    QWidget screen;
+    platform::ScreenReaderNames names(&screen, [] {});
+    auto* field = new QLineEdit(QStringLiteral("NoName1"), &screen);
+    QAccessibleTextInterface* reading = QAccessible::queryAccessibleInterface(field)->textInterface();
+    const auto selected = [&] {
+        int start = -1, end = -1;
+        reading->selection(0, &start, &end);
+        return QPair<int, int>(start, end);
+    };
+    field->deselect();
+    QCOMPARE(reading->selectionCount(), 0);
+    QCOMPARE(selected(), (QPair<int, int>(0, 0)));
+    reading->setSelection(0, 2, 6);
+    QCOMPARE(field->selectedText(), QStringLiteral("Name"));
+    QCOMPARE(reading->selectionCount(), 1);
+    QCOMPARE(selected(), (QPair<int, int>(2, 6)));
+    reading->setSelection(0, 3, 9);  // past the end: the selection stays
+    QCOMPARE(selected(), (QPair<int, int>(2, 6)));
+    reading->setSelection(1, 0, 1);  // a second selection: a field has one
+    QCOMPARE(selected(), (QPair<int, int>(2, 6)));
+    reading->removeSelection(0);
+    QCOMPARE(reading->selectionCount(), 0);
+    QCOMPARE(field->selectedText(), QString());
+    reading->addSelection(0, 7);
+    QCOMPARE(field->selectedText(), QStringLiteral("NoName1"));
+    QCOMPARE(selected(), (QPair<int, int>(0, 7)));
+}
+
+// Rule: a field that hides what is typed gives a reader what it shows, never the text itself, and says so.
+void FieldAccessibleTest::hiddenFieldGivesWhatShows()
+{
+    QWidget screen;
+    platform::ScreenReaderNames names(&screen, [] {});
+    auto* field = new QLineEdit(QStringLiteral("secret 42"), &screen);
+    field->setEchoMode(QLineEdit::Password);
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(field);
+    QAccessibleTextInterface* text = reading->textInterface();
+    const QString shown = field->displayText();
+    QVERIFY(shown != field->text());
+    QCOMPARE(reading->text(QAccessible::Value), shown);
+    QCOMPARE(text->text(0, -1), shown);
+    QCOMPARE(text->characterCount(), int(shown.size()));
+    int start = -1, end = -1;
+    QVERIFY(!text->textAtOffset(0, QAccessible::LineBoundary, &start, &end).contains(QStringLiteral("secret")));
+    QVERIFY(reading->state().passwordEdit);
+    field->setEchoMode(QLineEdit::Normal);
+    QVERIFY(!reading->state().passwordEdit);
+    QCOMPARE(text->text(0, -1), QStringLiteral("secret 42"));
 }
 
 QTEST_MAIN(FieldAccessibleTest)

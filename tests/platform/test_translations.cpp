@@ -1,5 +1,6 @@
 // The game in the player's language: which translation the desktop's settings choose, loading it, and
 // a missing, empty or damaged translation leaving the game in English with one line to say why.
+#include "platform/System.h"
 #include "platform/Translations.h"
 
 #include <QApplication>
@@ -8,7 +9,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <map>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#define dup _dup
+#define dup2 _dup2
+#define close _close
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
 
 using Environment = std::map<QString, QString>;
 Q_DECLARE_METATYPE(Environment)
@@ -42,6 +54,7 @@ private slots:
     void brokenTranslationStaysEnglish_data();
     void brokenTranslationStaysEnglish();
     void spokenLists();
+    void lineOnStandardError();
 };
 
 // The desktop's settings, read in Qt's order, against the files there are (the shipped ones in the build
@@ -71,6 +84,10 @@ void TranslationsTest::languageChoice_data()
     row("C.UTF-8 is English") << Environment{{"LANG", "C.UTF-8"}} << shipped << "" << "";
     row("nothing set is English") << Environment{} << shipped << "" << "";
     row("modifier and hyphen") << Environment{{"LANGUAGE", "de-CH@euro"}} << shipped << "de" << built("de");
+    row("modifier without a region") << Environment{{"LANGUAGE", "de@euro"}} << shipped << "de" << built("de");
+    row("hyphen in LANG") << Environment{{"LANG", "fr-CA"}} << (shipped + QStringList{built("fr_CA")}) << "fr_CA"
+                          << built("fr_CA");
+    row("blanks around a LANGUAGE entry") << Environment{{"LANGUAGE", "it: es "}} << shipped << "es" << built("es");
     row("a region's own file first") << Environment{{"LANG", "fr_CA.UTF-8"}}
                                      << (shipped + QStringList{built("fr_CA")}) << "fr_CA" << built("fr_CA");
     row("dropped into the data folder") << Environment{{"LANG", "pt_BR.UTF-8"}}
@@ -178,6 +195,36 @@ void TranslationsTest::spokenLists()
     QVERIFY(platform::installTranslation(*qApp, QStringLiteral(GALLOPIX_QM_DIR "/gallopix_de.qm"), "de"));
     QCOMPARE(platform::spokenList({"1", "4"}), QStringLiteral("1 und 4"));
     QCOMPARE(platform::spokenList({"1", "2", "3"}), QStringLiteral("1, 2 und 3"));
+}
+
+// Rule: a line for whoever looks after the machine is written to standard error whole, with its line
+// end, and is there at once, even where standard error is buffered (a log file).
+void TranslationsTest::lineOnStandardError()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stderr.txt"));
+    std::fflush(stderr);
+    const int saved = dup(fileno(stderr));
+    QVERIFY(saved >= 0);
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "w");
+    QVERIFY(file);
+    dup2(fileno(file), fileno(stderr));
+    std::fclose(file);
+    char buffer[4096];
+    std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);  // as a file would be, if the program did not flush
+    platform::tellLine(QStringLiteral("gallopix: the German translation cannot be read"));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray got = written.readAll();  // before anything else flushes
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    dup2(saved, fileno(stderr));
+    close(saved);
+#ifdef Q_OS_WIN
+    const QByteArray end("\r\n");  // standard error writes text
+#else
+    const QByteArray end("\n");
+#endif
+    QCOMPARE(got, QByteArray("gallopix: the German translation cannot be read") + end);
 }
 
 QTEST_MAIN(TranslationsTest)

@@ -184,6 +184,51 @@ private slots:
     }
 
     // Each Go opens a fresh set-up screen, whatever was chosen in the one before; it is freed when it closes.
+    // Rule: the keyboard works the menu: Enter and the keypad's Enter open the set-up, F1 the help and
+    // the credits, Control Q closes the menu; Space and Escape do nothing.
+    void keysWorkTheMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("does");  // set-up, help, close, nothing
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << "set-up";
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "set-up";
+        QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier) << "help";
+        QTest::newRow("Control Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << "close";
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << "nothing";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << "nothing";
+        QTest::newRow("Q alone") << int(Qt::Key_Q) << int(Qt::NoModifier) << "nothing";
+    }
+    void keysWorkTheMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, does);
+        TFrmMenu menu(m_session);
+        m_session.FrmMenu = &menu;
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowActive(&menu));
+        bool setUp = false;
+        QTimer watch;  // the set-up screen runs its own loop: it is seen, and left, from there
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (screens::TFrmUser* user = m_session.FrmUser; user && user->isVisible()) {
+                setUp = true;
+                user->BTCloseClick();
+            }
+        });
+        watch.start(10);
+        QTest::keyClick(&menu, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::qWait(300);  // an animated click presses the button a moment later
+        watch.stop();
+        QCOMPARE(setUp, does == QLatin1String("set-up"));
+        QCOMPARE(m_dialogs.messages.size(), does == QLatin1String("help") ? 2 : 0);
+        if (does == QLatin1String("help"))
+            QCOMPARE(m_dialogs.messages.first(), screens::helpText());
+        QCOMPARE(menu.isVisible(), does != QLatin1String("close"));
+        menu.hide();
+        m_session.FrmMenu = nullptr;
+    }
+
     void goOpensFreshSetUp()
     {
         TFrmMenu menu(m_session);

@@ -408,7 +408,8 @@ void ReaderTest::namesGivenToAReaderThatStartsLate()
 }
 
 // Rule: a notice made while its window is not the active one (a window above it still up) is said only
-// once the window is active again, and then once.
+// once the window is active again, and then once; of several made meanwhile, the last, which says how
+// things stand now.
 void ReaderTest::noticeWaitsForItsWindow()
 {
     fakes::RecordingSound sound;
@@ -440,17 +441,18 @@ void ReaderTest::noticeWaitsForItsWindow()
     above.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&above));
     race.BtpushClick();
+    race.BtpushClick();
     QCoreApplication::processEvents();
-    QCOMPARE(g_notices, QStringList{"Race paused. Un Pause"});  // made
+    QCOMPARE(g_notices, (QStringList{"Race paused. Un Pause", "Race on. Pause"}));  // made
     QCOMPARE(reached(), QStringList{});                        // not yet said
 
     above.close();
     race.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&race));
-    QTRY_COMPARE(reached(), QStringList{"Race paused. Un Pause"});
+    QTRY_COMPARE(reached(), QStringList{"Race on. Pause"});
     race.activateWindow();
     QCoreApplication::processEvents();
-    QCOMPARE(reached(), QStringList{"Race paused. Un Pause"});  // once
+    QCOMPARE(reached(), QStringList{"Race on. Pause"});  // once
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QAccessible::installUpdateHandler(nullptr);
 #endif
