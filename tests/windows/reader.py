@@ -65,7 +65,8 @@ class Table:
                 continue
             rows.append({
                 "path": row["path"],
-                "type": re.escape(self.types[row["role"]]),
+                # A window with a frame (the thank-you screen) is a Window to Windows' readers, not a Pane.
+                "type": re.escape(row.get("uiaType", self.types[row["role"]])),
                 "name": fill(row["name"], values),
                 "description": fill(row.get("description", ""), values),
                 "id": "QApplication\\." + between.join(re.escape(UNNAMED.get(p, p)) for p in row["path"].split("/")),
@@ -165,6 +166,8 @@ class Reader:
         self.read("focus.txt", lambda lines: any(line[0] == "watching" for line in lines))
 
     def stop_watch(self):
+        if os.path.exists(os.path.join(self.folder, "stop")):
+            return
         open(os.path.join(self.folder, "stop"), "w").close()
         try:
             self.read("focus.txt", lambda lines: any(line[0] == "end" for line in lines), timeout=10)
@@ -172,12 +175,14 @@ class Reader:
             pass
         shutil.copy(os.path.join(self.folder, "focus.txt"), os.path.join(self.keep, "focus.txt"))
 
-    def tree(self, what):
-        """Every visible window of the game as a reader walks it: {window's path: [Element]}."""
+    def tree(self, what, *only):
+        """Every visible window of the game (or only those named) as a reader walks it: {window's path:
+        [Element]}."""
         self.walks += 1
         name = f"tree-{self.walks:02d}.txt"
         began = time.monotonic()
-        self.run("tree", f"C:\\reader\\{name}", os.path.basename(self.game.program))
+        self.run("tree", f"C:\\reader\\{name}", os.path.basename(self.game.program),
+                 *(f"QApplication.{window}" for window in only))
         lines = self.read(name, lambda lines: any(line[0] == "windows" for line in lines))
         self.walk_seconds += time.monotonic() - began
         shutil.copy(os.path.join(self.folder, name), os.path.join(self.keep, f"{self.walks:02d}-{what}.txt"))
@@ -210,6 +215,18 @@ class Reader:
         itself or its own window."""
         self.game.key(key)
         self.expect_focus(key, focus, timeout, between)
+
+    def stay(self, key):
+        """Presses key, which leaves the focus where it is: a reader may be told of it again, of nothing else."""
+        self.game.key(key)
+        time.sleep(0.5)
+        events = self.events()[self.seen:]
+        wrong = [e for e in events if e[3] not in (self.last, self.last.split("/")[0])]
+        if wrong:
+            raise Failure(f"after {key} a reader is told the focus is on {wrong[0][1]} {wrong[0][2]!r} "
+                          f"({wrong[0][3]}), not still on {self.last}")
+        self.seen += len(events)
+        self.path.append((key, self.last, "(stays)", ""))
 
     def expect_focus(self, cause, focus, timeout=15, between=()):
         deadline = time.monotonic() + timeout
@@ -308,7 +325,7 @@ class Game:
     def box(self, cause, pattern, timeout=15):
         """A message box after cause: its tree and text; gives its text."""
         self.r.expect_focus(cause, "messageBox/OK", timeout)
-        windows = self.r.tree("message-box")
+        windows = self.r.tree("message-box", "messageBox")
         text = by_path(windows.get("messageBox", []), "messageBox/text").name if "messageBox" in windows else ""
         self.r.check(windows, "messageBox", "message-box", {"text": text}, focus="messageBox/OK")
         if not re.fullmatch(pattern, text, re.S):
@@ -332,18 +349,16 @@ class Game:
         bet = windows.get("FrmBet", [])
         return {f"odds{h}": by_path(bet, f"FrmBet/BoxBet1/Label{8 + h}").name for h in range(1, 6)}
 
-    def race_values(self, pause="Pause"):
-        values = {f"distance{h}": DISTANCE for h in range(1, 6)}
-        values["pause"] = pause
-        return values
+    def race_values(self):
+        return {f"distance{h}": DISTANCE for h in range(1, 6)}
 
     def play(self):
         r = self.r
         deadline = time.monotonic() + 60
-        windows = r.tree("menu")
+        windows = r.tree("menu", "FrmMenu")
         while "FrmMenu" not in windows and time.monotonic() < deadline:  # the program is still starting
             time.sleep(1)
-            windows = r.tree("menu")
+            windows = r.tree("menu", "FrmMenu")
         r.check(windows, "FrmMenu", "menu", {}, focus="FrmMenu")
         r.last = "FrmMenu"
         self.game.click(5, DESKTOP_H - 5)  # keys reach the desktop after a click on it (on the menu's black)
@@ -356,7 +371,7 @@ class Game:
         r.press("Return", "FrmMenu")
 
         r.press("Return", "FrmUser/RadioGroup1/RadioGroup1Item1")
-        windows = r.tree("set-up")
+        windows = r.tree("set-up", "FrmUser")
         r.check(windows, "FrmUser", "set-up", self.set_up(0, False), focus="FrmUser/RadioGroup1/RadioGroup1Item1")
         r.press("Down", "FrmUser/RadioGroup1/RadioGroup1Item2")
         self.game.key("space")  # "2 Player"
@@ -366,11 +381,11 @@ class Game:
         r.press("Tab", "FrmUser/Edit2")
         self.game.key("ctrl+a")
         self.game.type(PLAYERS[1])
-        windows = r.tree("set-up-two-players")
+        windows = r.tree("set-up-two-players", "FrmUser")
         r.check(windows, "FrmUser", "set-up", self.set_up(2, True), focus="FrmUser/Edit2")
 
         r.press("Return", "FrmBet/BtGo")  # Go, the default button
-        windows = r.tree("betting")
+        windows = r.tree("betting", "FrmBet")
         odds = self.odds(windows)
         r.check(windows, "FrmBet", "betting", {**self.betting([50, 50], "Back"), **odds}, focus="FrmBet/BtGo")
         r.press("Tab", "FrmBet/BTClose")
@@ -394,50 +409,60 @@ class Game:
         self.game.type("10")
 
         r.press("Return", "FrmRun/BTRun")
-        windows = r.tree("race-ready")
+        windows = r.tree("race-ready", "FrmRun")
         r.check(windows, "FrmRun", "race-ready", self.race_values(), focus="FrmRun/BTRun")
         # Go: the race runs, the focus on Pause; the missing hoof beat reports its error at the first tick.
         r.press("Return", "FrmRun/Btpush")
         r.expect_focus("the first tick without its hoof-beat cue", "errorBox/qt_msgbox_buttonbox/OK")
-        windows = r.tree("error-box")
+        windows = r.tree("error-box", "errorBox")
         error = by_path(windows.get("errorBox", []), "errorBox/qt_msgbox_label").name if "errorBox" in windows else ""
         r.check(windows, "errorBox", "error-box", {"text": error}, subset=True)
         if "move.wav" not in error:
             raise Failure(f"the error box says {error!r}, not which cue is missing")
         r.press("Return", "FrmRun/Btpush")
-        r.press("alt+p", "FrmRun/Btpush")  # Pause
-        windows = r.tree("race-paused")
-        r.check(windows, "FrmRun", "race-running", self.race_values("Un Pause"), focus="FrmRun/Btpush")
-        r.press("space", "FrmRun/Btpush")  # Un Pause
+        r.stay("alt+p")  # Pause, before the race (a few seconds) is over
+        windows = r.tree("race-paused", "FrmRun")
+        r.check(windows, "FrmRun", "race-paused", self.race_values(), focus="FrmRun/Btpush")
+        for key in ("1", "2", "3"):  # where Ann's and Bob's horses are; no third player
+            r.stay(key)
+        r.stay("space")  # Un Pause
         text, _ = self.box("the race's end", r"\s*Horse[1-5] WIN\s*", timeout=120)
         winner = int(re.search(r"Horse([1-5])", text).group(1))
-        r.press("Return", "FrmRun/BTClose")
-        windows = r.tree("race-won")
+        # The race screen gives the focus back to Pause as the box closes, and moves it onto Back at once.
+        r.press("Return", "FrmRun/BTClose", between=("FrmRun/Btpush",))
+        windows = r.tree("race-won", "FrmRun")
         r.check(windows, "FrmRun", "race-won", self.race_values(), focus="FrmRun/BTClose")
+        for key in ("1", "2"):  # where each player's horse finished, and the stake's result
+            r.stay(key)
 
-        r.press("alt+b", "FrmBet/BtGo")  # Back: the settlement
+        r.press("alt+b", "FrmBet/BoxBet1/Edit1")  # Back: the settlement, the focus where it was
         picks = ((1, 10), (2, 5))
         money = [STARTING_MONEY + (stake * int(odds[f"odds{horse}"]) if horse == winner else -stake)
                  for horse, stake in picks]
-        windows = r.tree("betting-settled")
+        windows = r.tree("betting-settled", "FrmBet")
         r.check(windows, "FrmBet", "betting", {**self.betting(money, "Close"), **self.odds(windows)})
+        self.winner = winner
+        self.picks = [(name, horse, stake, int(odds[f"odds{horse}"])) for name, (horse, stake) in zip(PLAYERS, picks)]
         self.results = [(name, horse == winner, stake * int(odds[f"odds{horse}"]) if horse == winner else stake,
                          m) for name, (horse, stake), m in zip(PLAYERS, picks, money)]
 
-        r.press("Tab", "FrmBet/BTClose")
-        r.press("Return", "FrmUser/RadioGroup1/RadioGroup1Item2")
-        r.press("shift+Tab", "FrmUser/BTClose")
+        r.press("shift+Tab", "FrmBet/BoxBet1/RadioButton1")
+        r.press("shift+Tab", "FrmBet/BTClose")
+        r.press("Return", "FrmUser/Edit2")  # the set-up again, the focus where it was
+        r.press("Tab", "FrmUser/BtGo")
+        r.press("Tab", "FrmUser/BTClose")
         r.press("Return", "FrmMenu")
         r.press("ctrl+q", "FrmIntro/Button2")
-        windows = r.tree("thank-you")
+        windows = r.tree("thank-you", "FrmIntro")
         r.check(windows, "FrmIntro", "thank-you", {}, focus="FrmIntro/Button2")
+        r.stop_watch()  # the desktop ends with the last program on it
         self.game.key("Return")
         status = self.game.wait_end(20)
         if status != 0:
             raise Failure(f"the program did not end with status 0 after Enter on the thank-you screen: {status}")
 
     def box_tree_only(self, what, pattern):
-        windows = self.r.tree(what)
+        windows = self.r.tree(what, "messageBox")
         text = by_path(windows.get("messageBox", []), "messageBox/text").name if "messageBox" in windows else ""
         self.r.check(windows, "messageBox", "message-box", {"text": text}, focus="messageBox/OK")
         if not re.fullmatch(pattern, text, re.S):
@@ -459,11 +484,24 @@ class Game:
         wanted = results + "New odds are up."
         if wanted not in notices:
             raise Failure(f"the results were not said as {wanted!r}: {notices}")
-        unknown = [n for n in notices if n not in leaders and n not in ("Race paused. Un Pause", "Race on. Pause",
-                                                                         wanted)]
+        # Where each player's horse is: while paused, and after the win with the stake's result.
+        places = "(first|second|third|fourth|fifth)"
+        own = []
+        for name, horse, stake, ratio in self.picks:
+            running = rf"{name}, Horse {horse}: {places}, (\d+ to go|at the post|past the post)"
+            finished = (rf"{name}, Horse {horse}: first, won {stake * ratio}" if horse == self.winner else
+                        rf"{name}, Horse {horse}: (second|third|fourth|fifth), lost {stake}")
+            for pattern, when in ((running, "while the race runs"), (finished, "after the win")):
+                said = [n for n in notices if re.fullmatch(pattern, n)]
+                if len(said) != 1:
+                    raise Failure(f"{name}'s own-horse key {when} should say /{pattern}/ once: {notices}")
+                own += said
+        unknown = [n for n in notices if n not in leaders + own and
+                   n not in ("Race paused. Un Pause", "Race on. Pause", wanted)]
         if unknown:
             raise Failure(f"notices said that no step of the game asked for: {unknown}")
-        print(f"ok: {len(notices)} notices said: {len(leaders)} leaders, Pause, Un Pause and the results: {wanted!r}")
+        print(f"ok: {len(notices)} notices said: {len(leaders)} leaders, Pause, Un Pause, the own-horse keys "
+              f"{own} and the results: {wanted!r}")
 
 
 def main():

@@ -1,8 +1,11 @@
 // What a Windows screen reader gets from the game, read through UI Automation's client side (as NVDA and
 // Narrator read it), with the calls that Wine 10 implements: a tree walker made from the true condition and
 // GetCurrentPropertyValueEx. Printed in UTF-8, one line an element, fields split by tabs:
-//   uiatool tree FILE PROGRAM   every visible top-level window of the process whose program file is named
-//                               PROGRAM (e.g. Gallopix.exe), walked depth first from the window itself:
+//   uiatool tree FILE PROGRAM [ID...]
+//                               every visible top-level window of the process whose program file is named
+//                               PROGRAM (e.g. Gallopix.exe), or only those whose automation id is among the
+//                               IDs given (a walk costs 0.1 to 0.2 s an element under Wine), walked depth
+//                               first from the window itself:
 //                               "element", depth, control type, name, full description, help text,
 //                               automation id, enabled, keyboard focusable, access key, has the focus (1
 //                               or 0 for the flags)
@@ -15,8 +18,10 @@
 #include <windows.h>
 #include <uiautomationclient.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -168,6 +173,7 @@ std::wstring programOf(HWND window)
 struct Search {
     std::wstring program;
     IUIAutomation *client;
+    std::vector<std::string> ids;  // the windows to walk; all when empty
     int windows = 0;
 };
 
@@ -182,6 +188,11 @@ BOOL CALLBACK topWindow(HWND window, LPARAM data)
         fail("ElementFromHandle", result);
         return TRUE;
     }
+    if (!search.ids.empty() &&
+        std::find(search.ids.begin(), search.ids.end(), text(element, UIA_AutomationIdPropertyId)) == search.ids.end()) {
+        element->Release();
+        return TRUE;
+    }
     ++search.windows;
     walk(element, 0);
     element->Release();
@@ -189,7 +200,7 @@ BOOL CALLBACK topWindow(HWND window, LPARAM data)
     return TRUE;
 }
 
-int tree(const wchar_t *program)
+int tree(const wchar_t *program, const std::vector<std::string> &ids)
 {
     IUIAutomation *client = automation();
     if (!client)
@@ -202,7 +213,7 @@ int tree(const wchar_t *program)
     result = client->CreateTreeWalker(all, &walker);
     if (FAILED(result))
         return fail("CreateTreeWalker", result);
-    Search search{program, client};
+    Search search{program, client, ids};
     EnumWindows(topWindow, reinterpret_cast<LPARAM>(&search));
     std::fprintf(out, "windows\t%d\n", search.windows);
     walker->Release();
@@ -287,8 +298,8 @@ int focus(const wchar_t *stop)
 int wmain(int argc, wchar_t **argv)
 {
     const std::wstring command = argc > 1 ? argv[1] : L"";
-    if (argc != 4 || (command != L"tree" && command != L"focus")) {
-        std::fprintf(stderr, "usage: uiatool tree FILE PROGRAM | focus FILE STOP\n");
+    if (argc < 4 || (command != L"tree" && command != L"focus") || (command == L"focus" && argc != 4)) {
+        std::fprintf(stderr, "usage: uiatool tree FILE PROGRAM [ID...] | focus FILE STOP\n");
         return 2;
     }
     out = _wfopen(argv[2], L"w");
@@ -298,7 +309,10 @@ int wmain(int argc, wchar_t **argv)
     HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     if (FAILED(result))
         return fail("CoInitializeEx", result);
-    const int status = command == L"tree" ? tree(argv[3]) : focus(argv[3]);
+    std::vector<std::string> ids;
+    for (int i = 4; i < argc; ++i)
+        ids.push_back(escaped(utf8(argv[i])));
+    const int status = command == L"tree" ? tree(argv[3], ids) : focus(argv[3]);
     CoUninitialize();
     return std::fclose(out) == 0 ? status : 1;
 }
