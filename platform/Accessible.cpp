@@ -29,7 +29,13 @@ bool isDecoration(const QWidget* widget)
 // walking the screen, or asking what stands at a point, never meets them.
 class PlainWidgetAccessible : public QAccessibleWidget {
 public:
-    PlainWidgetAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+    explicit PlainWidgetAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+
+    // Read when asked: a reading may be made as the widget is (before the screen marks its panels).
+    QAccessible::Role role() const override
+    {
+        return widget()->property(kGroup).toBool() ? QAccessible::Grouping : QAccessible::Client;
+    }
 
     int childCount() const override { return static_cast<int>(readChildren().size()); }
 
@@ -72,21 +78,19 @@ QAccessibleInterface* noticeAccessible(const QString& className, QObject* object
     // Asked for a widget's plain class only where no class of it has a reading of its own: the screens,
     // their panels and their shapes.
     if (className == QLatin1String("QWidget") && object && object->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(object);
-        return new PlainWidgetAccessible(
-            widget, widget->property(kGroup).toBool() ? QAccessible::Grouping : QAccessible::Client);
+        return new PlainWidgetAccessible(static_cast<QWidget*>(object));
     }
     return nullptr;
 }
 
+}  // namespace
+
 // Ours are asked before the toolkit's own, which the application object installs: so once, after it, and
-// before the first screen has made a text field.
+// before the first screen is made (a toolkit may make a window's reading as the window is made).
 void installReadings()
 {
     [[maybe_unused]] static const bool installed = (QAccessible::installFactory(noticeAccessible), true);
 }
-
-}  // namespace
 
 bool screenReaderListening()
 {

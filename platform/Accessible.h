@@ -65,6 +65,11 @@ void hideFromReaders(QWidget* decoration);
 // panel without a name.
 void readAsGroup(QWidget* panel);
 
+// Makes the game's own readings (text fields, notices, plain widgets without their decorations) the ones
+// every widget made from then on is given. Once the application object is made; the screens' base does
+// it before any screen is made.
+void installReadings();
+
 // The program's text fields have a reading of their own (see FieldAccessible.h): every character of the
 // field, and an answer to every text query at once. Installed by the first ScreenReaderNames.
 

@@ -1,6 +1,7 @@
 // A screen of the game: modal showing in a nested loop, one close event per close, Enter and the default button.
 #include "platform/Form.h"
 
+#include "platform/Accessible.h"
 #include "platform/Guard.h"
 
 #include <QAbstractButton>
@@ -14,7 +15,18 @@
 
 namespace platform {
 
-Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {}
+namespace {
+
+// The parent, once the game's readings are installed: a screen's own reading is made with the screen.
+QWidget* withReadings(QWidget* parent)
+{
+    installReadings();
+    return parent;
+}
+
+}  // namespace
+
+Form::Form(QWidget* parent) : QWidget(withReadings(parent), Qt::Window) {}
 
 Form::~Form()
 {
