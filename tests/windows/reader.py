@@ -271,8 +271,13 @@ class Reader:
             while at < len(got):
                 element = got[at]
                 at += 1
-                if re.fullmatch(row["id"], element.id) or not subset:
+                if re.fullmatch(row["id"], element.id):
                     break
+                if not subset:
+                    if any(re.fullmatch(row["id"], later.id) for later in got[at:]):
+                        problems.append(f"a reader walks an element the table does not have: {element}")
+                        continue
+                    break  # compared in the table's place, to say how it differs
                 element = None
             if element is None:
                 problems.append(f"a reader does not find {row['path']} ({row['name']!r})")
