@@ -13,6 +13,7 @@
 #include <map>
 
 #ifdef Q_OS_WIN
+#include <windows.h>
 #include <io.h>
 #define dup _dup
 #define dup2 _dup2
@@ -201,6 +202,11 @@ void TranslationsTest::spokenLists()
 // end, and is there at once, even where standard error is buffered (a log file).
 void TranslationsTest::lineOnStandardError()
 {
+#ifdef Q_OS_WIN
+    const HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
+    if (standardError == nullptr || standardError == INVALID_HANDLE_VALUE)
+        QSKIP("started without standard error: the line goes to the debugger's output alone");
+#endif
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("stderr.txt"));
     std::fflush(stderr);
