@@ -479,11 +479,15 @@ class Game:
             f.write("\n".join(notices) + "\n")
         leaders = [n for n in notices if re.fullmatch(r"Horses? [1-5](?:(?:, [1-5])* and [1-5])? leads?, "
                                                       r"(\d+ to go|at the post|past the post)", n)]
-        if len(leaders) < 3:
-            raise Failure(f"the race's leader and distance were said {len(leaders)} times: {notices}")
         for wanted in ("Race paused. Un Pause", "Race on. Pause"):
             if wanted not in notices:
                 raise Failure(f"{wanted!r} was not said: {notices}")
+        # Every second tick from the first: at least once before the early Pause, the leader ever nearer.
+        if not any(n in leaders for n in notices[:notices.index("Race paused. Un Pause")]):
+            raise Failure(f"the race's leader and distance were not said before the Pause: {notices}")
+        to_go = [int(re.search(r"(\d+) to go", n).group(1)) for n in leaders if "to go" in n]
+        if to_go != sorted(to_go, reverse=True):
+            raise Failure(f"the leader's distance to the post was said growing: {leaders}")
         results = "".join(f"{name} won {amount}, has {money}. " if won else f"{name} lost {amount}, has {money}. "
                           for name, won, amount, money in self.results)
         wanted = results + "New odds are up."
