@@ -1,5 +1,7 @@
 // The plain message box: modal, centred, captioned with the title, no icon, one OK, plain text
-// wrapped at blanks to at most half the screen's width with runs of blanks kept.
+// wrapped at blanks to at most half the screen's width with runs of blanks kept; it and the error box
+// as a screen reader walks them, as the readers' table has them.
+#include "platform/Accessible.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Title.h"
@@ -10,6 +12,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+
+#include "screens/reader_table.h"
 
 namespace {
 
@@ -67,6 +71,7 @@ private slots:
     void longTextWrapsWithinHalfTheScreen();
     void wrapAtBlanks_data();
     void wrapAtBlanks();
+    void boxesAsAReaderWalksThem();
 };
 
 // Rule: the box is modal, titled, iconless, has one OK and shows markup and "&" exactly as typed.
@@ -136,6 +141,49 @@ void DialogsTest::wrapAtBlanks()
     QFETCH(int, width);
     QFETCH(QString, wrapped);
     QCOMPARE(platform::wrapAtBlanks(text, width, charCount), wrapped);
+}
+
+// An element's row as the error box's check reads it: the last part of its path and its name.
+QString leafAndName(const QString& row)
+{
+    const QStringList fields = row.split(QStringLiteral(" | "));
+    return fields.value(0).section(QLatin1Char('/'), -1) + QStringLiteral(" | ") + fields.value(2);
+}
+
+// Rule: a reader walks a message box exactly as the readers' table has it: the box read by its whole text,
+// the text, and OK (Enter its key). The error box is Qt's own: its table rows (the box by the title, the
+// text, OK) come in that order, among the parts Qt gives it (its icon, its button row).
+void DialogsTest::boxesAsAReaderWalksThem()
+{
+    platform::watchSpokenNotices([](const QString&) {});  // a reader listens
+    QStringList message, error;
+    const QString text = QStringLiteral("<b>Ann</b>   More Money to use");
+    QTimer::singleShot(0, [&] {
+        message = readers::tree(QApplication::activeModalWidget());
+        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+    });
+    platform::ShowMessage(text);
+    const QString problem = QStringLiteral("The cue move.wav cannot be played");
+    QTimer::singleShot(0, [&] {
+        error = readers::tree(QApplication::activeModalWidget());
+        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+    });
+    platform::dialogs().errorBox(problem);
+    platform::watchSpokenNotices(nullptr);
+    QCOMPARE(message, readers::expected("message-box", {{"text", text}}));
+
+    QStringList wanted, read;
+    for (const QString& row : readers::expected("error-box", {{"text", problem}}))
+        wanted << leafAndName(row);
+    wanted.first() = QStringLiteral("errorBox | ") + platform::applicationTitle();  // "Gallopix" in the game
+    for (const QString& row : std::as_const(error))
+        read << leafAndName(row);
+    qsizetype at = 0;
+    for (const QString& row : std::as_const(read))
+        if (at < wanted.size() && row == wanted[at])
+            ++at;
+    QVERIFY2(at == wanted.size(), qPrintable(QStringLiteral("%1 not found in order in:\n%2")
+                                                 .arg(wanted.value(at), read.join(QLatin1Char('\n')))));
 }
 
 QTEST_MAIN(DialogsTest)

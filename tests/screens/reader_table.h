@@ -82,7 +82,10 @@ inline void walk(QAccessibleInterface* element, const QString& parent, QStringLi
     // Hidden controls are not there for a reader; the spoken notice is heard, not walked.
     if (state.invisible || element->role() == QAccessible::Notification)
         return;
-    const QString object = element->object() ? element->object()->objectName() : QStringLiteral("?");
+    // An element with no object name (a box's OK) goes by its name in the path, as the table writes it.
+    QString object = element->object() ? element->object()->objectName() : QString();
+    if (object.isEmpty())
+        object = element->text(QAccessible::Name);
     const QString path = parent.isEmpty() ? object : parent + QLatin1Char('/') + object;
     rows << row(path, QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(element->role())),
                 element->text(QAccessible::Name), element->text(QAccessible::Description), state.focusable,
