@@ -13,12 +13,11 @@
 #include <map>
 
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #include <io.h>
-#define dup _dup
-#define dup2 _dup2
-#define close _close
-#define fileno _fileno
 #else
 #include <unistd.h>
 #endif
@@ -34,6 +33,43 @@ const QString kData = QStringLiteral("/usr/share/games/gallopix/translations");
 QString built(const QString& language)
 {
     return kBuilt + QStringLiteral("/gallopix_") + language + QStringLiteral(".qm");
+}
+
+// The C library's descriptor calls, by their names on each system.
+int duplicate(int fd)
+{
+#ifdef Q_OS_WIN
+    return _dup(fd);
+#else
+    return dup(fd);
+#endif
+}
+
+void duplicateOnto(int fd, int onto)
+{
+#ifdef Q_OS_WIN
+    _dup2(fd, onto);
+#else
+    dup2(fd, onto);
+#endif
+}
+
+void closeDescriptor(int fd)
+{
+#ifdef Q_OS_WIN
+    _close(fd);
+#else
+    close(fd);
+#endif
+}
+
+int descriptorOf(std::FILE* stream)
+{
+#ifdef Q_OS_WIN
+    return _fileno(stream);
+#else
+    return fileno(stream);
+#endif
 }
 
 QString germanBet()
@@ -210,11 +246,11 @@ void TranslationsTest::lineOnStandardError()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("stderr.txt"));
     std::fflush(stderr);
-    const int saved = dup(fileno(stderr));
+    const int saved = duplicate(descriptorOf(stderr));
     QVERIFY(saved >= 0);
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "w");
     QVERIFY(file);
-    dup2(fileno(file), fileno(stderr));
+    duplicateOnto(descriptorOf(file), descriptorOf(stderr));
     std::fclose(file);
     char buffer[4096];
     std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);  // as a file would be, if the program did not flush
@@ -223,8 +259,8 @@ void TranslationsTest::lineOnStandardError()
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QByteArray got = written.readAll();  // before anything else flushes
     std::setvbuf(stderr, nullptr, _IONBF, 0);
-    dup2(saved, fileno(stderr));
-    close(saved);
+    duplicateOnto(saved, descriptorOf(stderr));
+    closeDescriptor(saved);
 #ifdef Q_OS_WIN
     const QByteArray end("\r\n");  // standard error writes text
 #else
