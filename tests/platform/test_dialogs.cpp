@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "screens/reader_table.h"
+#include "readers/ReaderTable.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // nothing more: no decoration, no panel without a name), every notice's text as the screens say it, names given again to a reader that starts after
 // a screen is up, and a notice made while its window is not active said once it is active again.
 #include "screens/test_bet_fixture.h"
-#include "screens/reader_table.h"
+#include "readers/ReaderTable.h"
 
 #include "fakes/RecordingDialogs.h"
 #include "fakes/RecordingSound.h"

@@ -1,5 +1,5 @@
-// The readers' table (tests/support/readers/screens.json, built into the test): what each screen state
-// gives a screen reader, and the tree a reader walks in a live window, row for row in the same form.
+// The readers' table (screens.json beside this file, built into each test that reads it): what each screen
+// state gives a screen reader, and the tree a reader walks in a live window, row for row in the same form.
 #pragma once
 
 #include <QAccessible>
