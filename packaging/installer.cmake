@@ -26,6 +26,7 @@ foreach(pair "${runtime_dlls}|." "${platform_plugins}|platforms" "${style_plugin
   endforeach()
 endforeach()
 
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
 find_program(MAKENSIS makensis)
 if(MAKENSIS)
   set(make_installer ${MAKENSIS} -V2 -NOCD ${GALLOPIX_INSTALLER_SCRIPT})
@@ -40,8 +41,9 @@ add_custom_target(installer
   COMMAND ${CMAKE_COMMAND} -DSTAGE=${GALLOPIX_INSTALLER_STAGE} -DOUT=${GALLOPIX_INSTALLER_FILES}
     -P ${CMAKE_CURRENT_LIST_DIR}/installer-files.cmake
   COMMAND ${CMAKE_COMMAND} -E rm -f ${GALLOPIX_PORTABLE_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E chdir ${GALLOPIX_INSTALLER_DIR}
-    ${CMAKE_COMMAND} -E tar cf ${GALLOPIX_PORTABLE_ZIP} --format=zip Gallopix
+  # The same zip from the same folder (zip.py): its files in sorted order, each dated SOURCE_DATE_EPOCH.
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/zip.py --folder ${GALLOPIX_INSTALLER_DIR}
+    --list ${GALLOPIX_INSTALLER_FILES}/zip.txt --out ${GALLOPIX_PORTABLE_ZIP} --epoch ${GALLOPIX_SOURCE_DATE_EPOCH}
   COMMAND ${make_installer}
   BYPRODUCTS ${GALLOPIX_INSTALLER_FILE} ${GALLOPIX_PORTABLE_ZIP}
   COMMENT "The installer and the portable zip of the game's folder"

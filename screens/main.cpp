@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 
 int main(int argc, char** argv)
 {
+    // From a console, the version alone: no window, no display needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Gallopix %s\n", GALLOPIX_VERSION);
+        return 0;
+    }
     if (!displayAvailable()) {
         std::fprintf(stderr, "gallopix: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
                              "start it from a desktop session\n");
