@@ -9,7 +9,7 @@ set -euo pipefail
 play=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev                      # Qt 6 Widgets
-  qt6-tools-dev qt6-l10n-tools                # the translations, made by lrelease as the game builds
+  qt6-l10n-tools                              # the translations, made by lrelease as the game builds
   qt6-translations-l10n                       # Qt's own words (a text field's menu) in the player's language
   libsndfile1-dev                             # reading the WAV cues
   libpulse-dev                                # playing them through the desktop's sound server
@@ -20,12 +20,14 @@ play=(
 # "@clang@" stands for the version of the clang that is installed, or that the release would install.
 tests=(
   git python3 libgtest-dev                    # the rules' tests and the real-window scripts
+  qt6-tools-dev                               # Qt's CMake helpers for lupdate: the translations' tests
   xvfb xdotool x11-utils imagemagick openbox  # real-window tests and screenshots
   gnuplot-nox                                 # the README's odds plot (scripts/odds.sh)
   clang libfuzzer-@clang@-dev                 # fuzzing
   pulseaudio-utils sox                        # real-sound tests: pactl, parecord, and measuring recordings
   dbus at-spi2-core python3-pyatspi           # accessibility tests: a private session bus and AT-SPI
   dpkg-dev fakeroot file lintian              # the Debian package and its checks
+  diffoscope-minimal                          # what differs between two builds of the same source
   desktop-file-utils appstream
   g++-i686-linux-gnu qemu-user                # the rules' tests on another processor (x87 arithmetic)
   weston xwayland qt6-wayland                 # the game on a Wayland compositor, native and through XWayland
