@@ -54,6 +54,7 @@ windows=(
   googletest                                  # the rules' tests, built with MinGW from source
   fonts-liberation2                           # the screens' font, shipped beside the Windows program
   nsis                                        # makensis, which makes the installer
+  osslsigncode openssl                        # Authenticode signatures (a release's key, the tests' own)
   python3 wine wine64 fonts-wine              # the program and its tests under Wine
   xvfb xdotool x11-utils imagemagick          # a real X server for Wine's windows, clicks and pictures
   pulseaudio pulseaudio-utils sox             # a private sound server for Wine's driver, and recordings
@@ -101,9 +102,11 @@ if $with_windows; then
   wanted=("${windows[@]}")
 elif $with_tests; then
   wanted+=("${tests[@]}")
-elif ! installed pipewire-pulse; then
-  # A sound server to play on, only where the desktop has none.
-  wanted+=(pulseaudio)
+elif ! installed pulseaudio; then
+  # A sound server to play on, where the desktop runs no PulseAudio: PipeWire's, as Debian's desktops run
+  # it (nothing to install where it is there already). PulseAudio's own brings GStreamer and FFmpeg's
+  # codecs with it, 100 MiB more.
+  wanted+=(pipewire-pulse wireplumber)
 fi
 
 # Versioned names, from what is installed, or once the package lists are read, from what the release has.
