@@ -83,21 +83,12 @@ awk -v heading="## $version " 'index($0, heading) == 1 { on = 1; print "Gallopix
   /^## / { on = 0 } on' NEWS >"$dist/gallopix-$version-notes.txt"
 [ -s "$dist/gallopix-$version-notes.txt" ] || { echo "release: NEWS has no entry for $version" >&2; exit 1; }
 
-(cd "$dist" && find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort |
-  xargs sha256sum >SHA256SUMS)
-said=()
+sums=$(bash "$top/scripts/sums.sh" "$dist")
 if $signing; then
-  said+=("the Windows program file, uninstaller and installer Authenticode-signed")
+  windows="the Windows program file, uninstaller and installer Authenticode-signed"
 else
-  said+=("the Windows files unsigned (no GALLOPIX_SIGN_CERT and GALLOPIX_SIGN_KEY)")
+  windows="the Windows files unsigned (no GALLOPIX_SIGN_CERT and GALLOPIX_SIGN_KEY)"
 fi
-if [ -n "${GALLOPIX_GPG_KEY:-}" ]; then
-  gpg --batch --yes --local-user "$GALLOPIX_GPG_KEY" --armor --detach-sign --output "$dist/SHA256SUMS.asc" \
-    "$dist/SHA256SUMS"
-  said+=("SHA256SUMS signed by $GALLOPIX_GPG_KEY")
-else
-  said+=("SHA256SUMS unsigned (no GALLOPIX_GPG_KEY)")
-fi
-echo "release: $(IFS=';'; echo "${said[*]}" | sed 's/;/; /g')"
+echo "release: $windows; ${sums#sums: }"
 echo "release: dist/$version in $((SECONDS - started))s:"
 cat "$dist/SHA256SUMS"

@@ -28,6 +28,7 @@ tests=(
   dbus at-spi2-core python3-pyatspi           # accessibility tests: a private session bus and AT-SPI
   dpkg-dev fakeroot file lintian              # the Debian package and its checks
   diffoscope-minimal                          # what differs between two builds of the same source
+  gpg gpg-agent                               # the release's signed sums, checked with a throwaway key
   desktop-file-utils appstream
   g++-i686-linux-gnu qemu-user                # the rules' tests on another processor (x87 arithmetic)
   weston xwayland qt6-wayland                 # the game on a Wayland compositor, native and through XWayland
