@@ -63,7 +63,7 @@ qt_prefix=$cache/$qt_key
 if [ ! -f "$qt_prefix/.built" ]; then
   echo "windows-deps: building Qt $qt_version for Windows ($jobs jobs)"
   started=$SECONDS
-  work=$cache/work/qt
+  work=$cache/work/$qt_key
   src=$(unpacked qt6-base "$work/src")
   rm -rf "$qt_prefix" "$work/build" && mkdir -p "$work/build"
   (cd "$work/build" &&
@@ -91,7 +91,7 @@ sndfile_key="sndfile-${sndfile_version//[^A-Za-z0-9.+-]/_}-$(key "${sndfile_opti
 sndfile_prefix=$cache/$sndfile_key
 if [ ! -f "$sndfile_prefix/.built" ]; then
   started=$SECONDS
-  work=$cache/work/sndfile
+  work=$cache/work/$sndfile_key
   src=$(unpacked libsndfile "$work/src")
   rm -rf "$sndfile_prefix"
   cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
