@@ -71,9 +71,11 @@ for pair in bookworm:12 trixie:13; do
   echo "release: gallopix_${version}_debian${number}_amd64.deb"
 done
 
-# The Windows installer and zip, built in the Debian 13 root of windows.sh.
+# The Windows installer and zip, built from the tarball too, in the Debian 13 root of windows.sh.
+mkdir -p "$work/source"
+tar -C "$work/source" -xJf "$dist/$source.tar.xz"
 GALLOPIX_SIGN_CERT=${GALLOPIX_SIGN_CERT:-} GALLOPIX_SIGN_KEY=${GALLOPIX_SIGN_KEY:-} \
-  bash "$top/scripts/windows.sh" --artefacts "$work/windows" >"$work/windows.log" 2>&1 ||
+  bash "$work/source/$source/scripts/windows.sh" --artefacts "$work/windows" >"$work/windows.log" 2>&1 ||
   { tail -n 30 "$work/windows.log"; exit 1; }
 cp "$work"/windows/gallopix-"$version"-windows-x64-setup.exe "$work"/windows/gallopix-"$version"-windows-x64.zip "$dist/"
 echo "release: gallopix-$version-windows-x64-setup.exe, gallopix-$version-windows-x64.zip"
