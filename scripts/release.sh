@@ -38,6 +38,13 @@ if [ -n "${GALLOPIX_GPG_KEY:-}" ]; then
     { echo "release: gpg has no secret key $GALLOPIX_GPG_KEY" >&2; exit 1; }
 fi
 
+# archive FOLDER NAME OUT: FOLDER as OUT (tar.xz) with its files under NAME/, the same bytes from the same
+# files: sorted, every time SOURCE_DATE_EPOCH, owned by root, modes 644 or 755. (The web folder's archive.)
+archive() {
+  tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+    --mode='u=rwX,go=rX' --format=gnu --transform="s|^\.|$2|" -C "$1" -cf - . | xz -9 -T1 >"$3"
+}
+
 dist=$top/dist/$version
 work=$top/build-release
 rm -rf "$dist" "$work"

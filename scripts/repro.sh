@@ -40,25 +40,42 @@ localedef -i fr_FR -f UTF-8 "$locales/fr_FR.UTF-8" 2>/dev/null || true
 first() { (umask 022 && TZ=UTC LC_ALL=C "$@"); }
 second() { (umask 002 && TZ=Pacific/Kiritimati LOCPATH=$locales LC_ALL=fr_FR.UTF-8 "$@"); }
 
-# artefacts NAME SOURCE BUILD-FOLDER OUT RUN: builds every artefact from SOURCE under RUN's conditions, and
-# copies them into OUT, one flat folder of the names that compare.
+# Each kind of artefact: build_KIND SOURCE BUILD-FOLDER OUT builds it from SOURCE and copies what ships into
+# OUT (a folder's files under a folder of their own, compared one by one). The kinds built, in order:
+kinds=(linux)
+$with_windows && kinds+=(windows)
+
+# The Debian package, and the program as built, unstripped: its debug information is part of what the
+# source gives.
+build_linux() {
+  local deb
+  deb=$(bash "$1/scripts/build-deb.sh" "$2-linux" | tail -n 1)
+  cp "$deb" "$3/"
+  cp "$2-linux/gallopix" "$3/gallopix.unstripped"
+}
+# The installer, the zip, and every file of the game's folder under windows/.
+build_windows() { bash "$1/scripts/windows.sh" --artefacts "$3" | sed 's/^/  /'; }
+# The folder to publish on the web, under web/ (web.sh prints its path last).
+build_web() {
+  local folder
+  folder=$(cd "$1" && bash scripts/web.sh | tail -n 1)
+  mkdir -p "$3/web" && cp -a "$folder/." "$3/web/"
+}
+
+# artefacts NAME SOURCE BUILD-FOLDER OUT RUN: builds every kind from SOURCE under RUN's conditions into OUT.
 artefacts() {
-  local name=$1 source=$2 build=$3 out=$4 run=$5 started=$SECONDS deb
+  local name=$1 source=$2 build=$3 out=$4 run=$5 started=$SECONDS kind
   mkdir -p "$out"
-  deb=$($run bash "$source/scripts/build-deb.sh" "$build" | tail -n 1)
-  cp "$deb" "$out/"
-  # The program as built, unstripped: its debug information is part of what the source gives.
-  cp "$build/gallopix" "$out/gallopix.unstripped"
-  if $with_windows; then
-    $run bash "$source/scripts/windows.sh" --artefacts "$out" | sed 's/^/  /'
-  fi
+  for kind in "${kinds[@]}"; do
+    $run "build_$kind" "$source" "$build" "$out"
+  done
   echo "repro: the $name build in $((SECONDS - started))s"
 }
 
 artefacts first "$top" "$work/first" "$work/first-artefacts" first
 artefacts second "$second" "$work/elsewhere/build-second" "$work/second-artefacts" second
 
-# The Windows program's folder compares file by file, each archive as a whole too.
+# A folder compares file by file, each archive as a whole too.
 status=0
 compared=0
 while IFS= read -r -d '' file; do
