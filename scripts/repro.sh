@@ -5,7 +5,7 @@
 # SOURCE_DATE_EPOCH: each takes the commit's time. A difference fails and names the file, with diffoscope's
 # first lines for it (GALLOPIX_REPRO_LINES, default 40). The Windows artefacts come from windows.sh
 # --artefacts (in its Debian 13 root off Debian 13); needs root for those, and leaves them out otherwise
-# (--linux alone leaves them out anywhere).
+# (--linux alone leaves them out anywhere). The package must also have no hardening tag from lintian.
 # Usage: repro.sh [--linux]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -75,8 +75,20 @@ artefacts() {
 artefacts first "$top" "$work/first" "$work/first-artefacts" first
 artefacts second "$second" "$work/elsewhere/build-second" "$work/second-artefacts" second
 
-# A folder compares file by file, each archive as a whole too.
 status=0
+# The package is built as Debian builds its own, hardened: lintian names no hardening tag for it.
+for deb in "$work"/first-artefacts/*.deb; do
+  if command -v lintian >/dev/null; then
+    tags=$(lintian --pedantic -I "$deb" 2>/dev/null | grep -E '^[EWIP]: [^ ]+: hardening-' || true)
+    if [ -n "$tags" ]; then
+      echo "repro: $(basename "$deb") is not hardened:" >&2
+      echo "$tags" >&2
+      status=1
+    fi
+  fi
+done
+
+# A folder compares file by file, each archive as a whole too.
 compared=0
 while IFS= read -r -d '' file; do
   name=${file#"$work/first-artefacts/"}
