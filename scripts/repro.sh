@@ -35,10 +35,11 @@ git -C "$top" ls-files -z --cached --others --exclude-standard |
 locales=$work/locales
 mkdir -p "$locales"
 localedef -i fr_FR -f UTF-8 "$locales/fr_FR.UTF-8" 2>/dev/null || true
+export LOCPATH=$locales
 
 # first COMMAND... / second COMMAND...: runs COMMAND under the first or the second build's conditions.
 first() { (umask 022 && TZ=UTC LC_ALL=C "$@"); }
-second() { (umask 002 && TZ=Pacific/Kiritimati LOCPATH=$locales LC_ALL=fr_FR.UTF-8 "$@"); }
+second() { (umask 002 && TZ=Pacific/Kiritimati LC_ALL=fr_FR.UTF-8 "$@"); }
 
 # Each kind of artefact: build_KIND SOURCE BUILD-FOLDER OUT builds it from SOURCE and copies what ships into
 # OUT (a folder's files under a folder of their own, compared one by one). The kinds built, in order:

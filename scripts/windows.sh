@@ -60,6 +60,11 @@ if [ "$codename" != trixie ]; then
     signing=(GALLOPIX_SIGN_CERT=/tmp/signing/certificate.pem GALLOPIX_SIGN_KEY=/tmp/signing/key.pem
              GALLOPIX_SIGN_TIMESTAMP="${GALLOPIX_SIGN_TIMESTAMP:-}")
   fi
+  # The locale of this run goes in where the root has it (a minimal root has C alone).
+  lc_all=${LC_ALL:-}
+  if [ -n "$lc_all" ] && ! in_root "$root" locale -a 2>/dev/null | grep -qixF -- "${lc_all/.UTF-8/.utf8}"; then
+    lc_all=C.UTF-8
+  fi
   # The root's copy has no history: the commit's time goes in, unless one is given.
   epoch=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct 2>/dev/null || true)}
   rm -rf "$root/src/gallopix/build-windows"
@@ -70,8 +75,8 @@ if [ "$codename" != trixie ]; then
   if [ -n "$artefacts" ]; then
     inner+=(--artefacts /tmp/artefacts)
   fi
-  # The time zone and the locale of this run go in, as the umask does.
-  in_root "$root" GALLOPIX_WINDOWS_CACHE="$cache" TZ="${TZ:-}" LC_ALL="${LC_ALL:-}" SOURCE_DATE_EPOCH="$epoch" \
+  # The time zone of this run goes in, as the umask does.
+  in_root "$root" GALLOPIX_WINDOWS_CACHE="$cache" TZ="${TZ:-}" LC_ALL="$lc_all" SOURCE_DATE_EPOCH="$epoch" \
     "${signing[@]}" \
     GALLOPIX_ARTEFACTS_NAME="$(basename "${artefacts:-none}")" \
     bash /src/gallopix/scripts/windows.sh "${inner[@]}" || status=$?
