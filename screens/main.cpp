@@ -79,7 +79,7 @@ int main(int argc, char** argv)
 
     platform::noPrivateSessionBus();
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
-    platform::Application app(argc > 0 ? argv[0] : nullptr);  // sets the title; no command-line options, Qt's included
+    platform::Application app(argc > 0 ? argv[0] : nullptr);  // sets the title; no other command-line options, Qt's included
     qInstallMessageHandler(previous);
     for (const std::string& line : g_startupSaid)  // the display opened: Qt's start-up notes go out as usual
         std::fprintf(stderr, "%s\n", line.c_str());
