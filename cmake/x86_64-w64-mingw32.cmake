@@ -8,10 +8,12 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
+# The folder is kept in the build's cache, so that the build configures itself again (as Ninja reruns CMake)
+# with the folder it was first configured with, whatever the environment is then.
 if(DEFINED ENV{GALLOPIX_WINDOWS_DEPS})
-  set(GALLOPIX_WINDOWS_DEPS $ENV{GALLOPIX_WINDOWS_DEPS})
-else()
-  set(GALLOPIX_WINDOWS_DEPS /var/cache/gallopix-windows/current)
+  set(GALLOPIX_WINDOWS_DEPS $ENV{GALLOPIX_WINDOWS_DEPS} CACHE PATH "Qt and libsndfile for Windows" FORCE)
+elseif(NOT GALLOPIX_WINDOWS_DEPS)
+  set(GALLOPIX_WINDOWS_DEPS /var/cache/gallopix-windows/current CACHE PATH "Qt and libsndfile for Windows")
 endif()
 # The toolchain file is read again for every check CMake compiles: the folder goes with it.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES GALLOPIX_WINDOWS_DEPS)

@@ -2,7 +2,8 @@
 # install.nsh puts every file of STAGE into the install folder, uninstall.nsh deletes those same files and
 # then each of their folders, deepest first, with RMDir alone, which leaves a folder that holds anything else;
 # both name every file, so the uninstaller removes what the installer put there and nothing more.
-# install.nsh also defines GALLOPIX_SIZE_KB, the folder's size for the app list.
+# install.nsh also defines GALLOPIX_SIZE_KB, the folder's size for the app list. zip.txt lists the same files
+# for the zip, as Gallopix/<file>, in the same order whatever the file system's.
 if(NOT IS_DIRECTORY "${STAGE}" OR NOT OUT)
   message(FATAL_ERROR "usage: cmake -DSTAGE=<game folder> -DOUT=<folder> -P installer-files.cmake")
 endif()
@@ -56,5 +57,8 @@ endforeach()
 math(EXPR kib "(${bytes} + 1023) / 1024")
 file(WRITE "${OUT}/install.nsh" "!define GALLOPIX_SIZE_KB ${kib}\n${install}")
 file(WRITE "${OUT}/uninstall.nsh" "${uninstall}")
+list(TRANSFORM files PREPEND "Gallopix/" OUTPUT_VARIABLE zip_entries)
+list(JOIN zip_entries "\n" zip_entries)
+file(WRITE "${OUT}/zip.txt" "${zip_entries}\n")
 list(LENGTH files count)
 message(STATUS "The installer's lists: ${count} files, ${kib} KiB, in ${OUT}")

@@ -26,9 +26,26 @@ foreach(pair "${runtime_dlls}|." "${platform_plugins}|platforms" "${style_plugin
   endforeach()
 endforeach()
 
+# Signed where a code-signing certificate and key are given: the program file before it is staged in the
+# zip and the installer, the uninstaller before the installer takes it in, and the installer once made.
+set(GALLOPIX_SIGN_CERT "" CACHE FILEPATH "Code-signing certificate (PEM) for the Windows files; none: unsigned")
+set(GALLOPIX_SIGN_KEY "" CACHE FILEPATH "The certificate's private key (PEM)")
+set(GALLOPIX_SIGN_TIMESTAMP "" CACHE STRING "A time-stamp server's address for the signatures; none: no time stamp")
+set(sign_program)
+set(sign_installer)
+if(GALLOPIX_SIGN_CERT AND GALLOPIX_SIGN_KEY)
+  find_program(OSSLSIGNCODE osslsigncode REQUIRED)
+  set(GALLOPIX_SIGN_COMMAND ${GALLOPIX_INSTALLER_DIR}/sign.sh CACHE INTERNAL "Signs the Windows file named")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/sign.sh.in ${GALLOPIX_SIGN_COMMAND} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(sign_program COMMAND ${GALLOPIX_SIGN_COMMAND} ${GALLOPIX_INSTALLER_STAGE}/Gallopix.exe)
+  set(sign_installer -DGALLOPIX_SIGN_COMMAND=${GALLOPIX_SIGN_COMMAND})
+endif()
+
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
 find_program(MAKENSIS makensis)
 if(MAKENSIS)
-  set(make_installer ${MAKENSIS} -V2 -NOCD ${GALLOPIX_INSTALLER_SCRIPT})
+  set(make_installer ${MAKENSIS} -V2 -NOCD ${sign_installer} ${GALLOPIX_INSTALLER_SCRIPT})
 else()
   set(make_installer ${CMAKE_COMMAND} -E echo "makensis is missing (bash scripts/setup.sh --windows installs it)"
     COMMAND ${CMAKE_COMMAND} -E false)
@@ -37,11 +54,13 @@ add_custom_target(installer
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${GALLOPIX_INSTALLER_STAGE}
   COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${GALLOPIX_INSTALLER_STAGE} --strip
   COMMAND ${CMAKE_STRIP} --strip-unneeded ${staged_libraries}
+  ${sign_program}
   COMMAND ${CMAKE_COMMAND} -DSTAGE=${GALLOPIX_INSTALLER_STAGE} -DOUT=${GALLOPIX_INSTALLER_FILES}
     -P ${CMAKE_CURRENT_LIST_DIR}/installer-files.cmake
   COMMAND ${CMAKE_COMMAND} -E rm -f ${GALLOPIX_PORTABLE_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E chdir ${GALLOPIX_INSTALLER_DIR}
-    ${CMAKE_COMMAND} -E tar cf ${GALLOPIX_PORTABLE_ZIP} --format=zip Gallopix
+  # The same zip from the same folder (zip.py): its files in sorted order, each dated SOURCE_DATE_EPOCH.
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/zip.py --folder ${GALLOPIX_INSTALLER_DIR}
+    --list ${GALLOPIX_INSTALLER_FILES}/zip.txt --out ${GALLOPIX_PORTABLE_ZIP} --epoch ${GALLOPIX_SOURCE_DATE_EPOCH}
   COMMAND ${make_installer}
   BYPRODUCTS ${GALLOPIX_INSTALLER_FILE} ${GALLOPIX_PORTABLE_ZIP}
   COMMENT "The installer and the portable zip of the game's folder"

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 
 int main(int argc, char** argv)
 {
+    // From a console, the version alone: no window, no display needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Gallopix %s\n", GALLOPIX_VERSION);
+        return 0;
+    }
     if (!displayAvailable()) {
         std::fprintf(stderr, "gallopix: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
                              "start it from a desktop session\n");
@@ -73,7 +79,7 @@ int main(int argc, char** argv)
 
     platform::noPrivateSessionBus();
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
-    platform::Application app(argc > 0 ? argv[0] : nullptr);  // sets the title; no command-line options, Qt's included
+    platform::Application app(argc > 0 ? argv[0] : nullptr);  // sets the title; no other command-line options, Qt's included
     qInstallMessageHandler(previous);
     for (const std::string& line : g_startupSaid)  // the display opened: Qt's start-up notes go out as usual
         std::fprintf(stderr, "%s\n", line.c_str());

@@ -63,13 +63,18 @@ remove_root() {
   rm -rf --one-file-system "$dir"
 }
 
-# copy_source TOP DIR: the project's files (as git knows them) into DIR/src/gallopix, without build folders.
+# copy_source TOP DIR: the project's files (as git knows them) into DIR/src/gallopix, without build folders;
+# from a source tarball's folder (no .git), all of it.
 copy_source() {
   local top=$1 dir=$2
   rm -rf "$dir/src/gallopix"
   mkdir -p "$dir/src/gallopix"
-  git -C "$top" ls-files -z --cached --others --exclude-standard |
-    tar -C "$top" --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -C "$dir/src/gallopix" -xf -
+  if [ -e "$top/.git" ]; then
+    git -C "$top" ls-files -z --cached --others --exclude-standard |
+      tar -C "$top" --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -C "$dir/src/gallopix" -xf -
+  else
+    tar -C "$top" --exclude='./build*' -cf - . | tar -C "$dir/src/gallopix" -xf -
+  fi
 }
 
 # in_root DIR COMMAND...: runs COMMAND in the root as root, with a plain environment (CI passed on).

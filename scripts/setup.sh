@@ -9,7 +9,7 @@ set -euo pipefail
 play=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev                      # Qt 6 Widgets
-  qt6-tools-dev qt6-l10n-tools                # the translations, made by lrelease as the game builds
+  qt6-l10n-tools                              # the translations, made by lrelease as the game builds
   qt6-translations-l10n                       # Qt's own words (a text field's menu) in the player's language
   libsndfile1-dev                             # reading the WAV cues
   libpulse-dev                                # playing them through the desktop's sound server
@@ -20,12 +20,15 @@ play=(
 # "@clang@" stands for the version of the clang that is installed, or that the release would install.
 tests=(
   git python3 libgtest-dev                    # the rules' tests and the real-window scripts
+  qt6-tools-dev                               # Qt's CMake helpers for lupdate: the translations' tests
   xvfb xdotool x11-utils imagemagick openbox  # real-window tests and screenshots
   gnuplot-nox                                 # the README's odds plot (scripts/odds.sh)
   clang libfuzzer-@clang@-dev                 # fuzzing
   pulseaudio-utils sox                        # real-sound tests: pactl, parecord, and measuring recordings
   dbus at-spi2-core python3-pyatspi           # accessibility tests: a private session bus and AT-SPI
   dpkg-dev fakeroot file lintian              # the Debian package and its checks
+  diffoscope-minimal                          # what differs between two builds of the same source
+  gpg gpg-agent                               # the release's signed sums, checked with a throwaway key
   desktop-file-utils appstream
   g++-i686-linux-gnu qemu-user                # the rules' tests on another processor (x87 arithmetic)
   weston xwayland qt6-wayland                 # the game on a Wayland compositor, native and through XWayland
@@ -52,6 +55,7 @@ windows=(
   googletest                                  # the rules' tests, built with MinGW from source
   fonts-liberation2                           # the screens' font, shipped beside the Windows program
   nsis                                        # makensis, which makes the installer
+  osslsigncode openssl                        # Authenticode signatures (a release's key, the tests' own)
   python3 wine wine64 fonts-wine              # the program and its tests under Wine
   xvfb xdotool x11-utils imagemagick          # a real X server for Wine's windows, clicks and pictures
   pulseaudio pulseaudio-utils sox             # a private sound server for Wine's driver, and recordings
@@ -99,9 +103,11 @@ if $with_windows; then
   wanted=("${windows[@]}")
 elif $with_tests; then
   wanted+=("${tests[@]}")
-elif ! installed pipewire-pulse; then
-  # A sound server to play on, only where the desktop has none.
-  wanted+=(pulseaudio)
+elif ! installed pulseaudio; then
+  # A sound server to play on, where the desktop runs no PulseAudio: PipeWire's, as Debian's desktops run
+  # it (nothing to install where it is there already). PulseAudio's own brings GStreamer and FFmpeg's
+  # codecs with it, 100 MiB more.
+  wanted+=(pipewire-pulse wireplumber)
 fi
 
 # Versioned names, from what is installed, or once the package lists are read, from what the release has.

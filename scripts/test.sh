@@ -8,20 +8,22 @@
 #   play      the play set-up, once on a fresh minimal root of Debian 12 and once of Debian 13 (needs root)
 #   debian13  the test set-up, a plain build and every ctest test in a Debian 13 root (needs root)
 #   windows   the game, its tools and its tests built for Windows, every test run under Wine (needs root)
+#   repro     every artefact built twice, in other folders, later, under another umask, time zone and
+#             locale, and compared byte for byte (the Windows ones need root)
 # Usage: test.sh [LEG...]   (every leg when none is named; play, debian13 and windows only where the machine
 # is Debian)
 # Prints each leg's time at the end.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-all_legs=(plain sanitize thread i686 fuzz play debian13 windows)
+all_legs=(plain sanitize thread i686 fuzz play debian13 windows repro)
 legs=("$@")
 if [ ${#legs[@]} -eq 0 ]; then
   legs=("${all_legs[@]}")
   # The roots are made as root from the machine's own Debian archive; elsewhere those legs are left out.
   if [ "$(id -u)" -ne 0 ] || ! grep -qx 'ID=debian' /etc/os-release 2>/dev/null; then
-    legs=(plain sanitize thread i686 fuzz)
-    echo "test: the play, debian13 and windows legs need root on Debian; left out here"
+    legs=(plain sanitize thread i686 fuzz repro)
+    echo "test: the play, debian13 and windows legs, and the repro leg's Windows half, need root on Debian; left out here"
   fi
 fi
 for leg in "${legs[@]}"; do
@@ -75,6 +77,8 @@ leg_windows() {
   bash "$top/scripts/windows.sh" --tests
 }
 
+leg_repro() { bash "$top/scripts/repro.sh"; }
+
 describe() {
   case $1 in
     plain) echo "every test, plainly built" ;;
@@ -85,6 +89,7 @@ describe() {
     play) echo "the play set-up on fresh minimal roots of Debian 12 and 13" ;;
     debian13) echo "every test on Debian 13, in a root of its own" ;;
     windows) echo "the game for Windows, built with MinGW-w64, every test under Wine" ;;
+    repro) echo "every artefact built twice under other conditions, compared byte for byte" ;;
   esac
 }
 

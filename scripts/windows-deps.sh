@@ -54,17 +54,23 @@ unpacked() {
 key() { printf '%s\n' "$@" | sha256sum | cut -c1-12; }
 
 qt_version=$(source_version qt6-base)
-qt_key="qt-${qt_version//[^A-Za-z0-9.+-]/_}-$(key "${qt_options[@]}" "$(x86_64-w64-mingw32-g++-posix -dumpfullversion)")"
+# Built reproducibly, as Debian builds its packages: every time Qt stores is the source package's own
+# (SOURCE_DATE_EPOCH, its changelog's last entry), and the folders it is built in are mapped away, so that
+# every machine that builds this Qt ships the same DLLs.
+qt_reproducible=(source-date-epoch-from-changelog file-prefix-map)
+qt_key="qt-${qt_version//[^A-Za-z0-9.+-]/_}-$(key "${qt_options[@]}" "${qt_reproducible[@]}" "$(x86_64-w64-mingw32-g++-posix -dumpfullversion)")"
 qt_prefix=$cache/$qt_key
 if [ ! -f "$qt_prefix/.built" ]; then
   echo "windows-deps: building Qt $qt_version for Windows ($jobs jobs)"
   started=$SECONDS
-  work=$cache/work/qt
+  work=$cache/work/$qt_key
   src=$(unpacked qt6-base "$work/src")
   rm -rf "$qt_prefix" "$work/build" && mkdir -p "$work/build"
   (cd "$work/build" &&
+    export SOURCE_DATE_EPOCH && SOURCE_DATE_EPOCH=$(cd "$src" && dpkg-parsechangelog -STimestamp) &&
     "$src/configure" "${qt_options[@]}" -prefix "$qt_prefix" -qt-host-path /usr -- \
       -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+      -DCMAKE_C_FLAGS="-ffile-prefix-map=$work=." -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$work=." \
       >"$work/configure.log" 2>&1 || { tail -n 40 "$work/configure.log"; exit 1; }
     cmake --build . --parallel "$jobs" >"$work/build.log" 2>&1 || { tail -n 60 "$work/build.log"; exit 1; }
     cmake --install . >"$work/install.log" 2>&1 || { tail -n 20 "$work/install.log"; exit 1; })
@@ -85,7 +91,7 @@ sndfile_key="sndfile-${sndfile_version//[^A-Za-z0-9.+-]/_}-$(key "${sndfile_opti
 sndfile_prefix=$cache/$sndfile_key
 if [ ! -f "$sndfile_prefix/.built" ]; then
   started=$SECONDS
-  work=$cache/work/sndfile
+  work=$cache/work/$sndfile_key
   src=$(unpacked libsndfile "$work/src")
   rm -rf "$sndfile_prefix"
   cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
