@@ -167,19 +167,21 @@ done
 
 echo "setup: installing ${missing[*]}"
 # Debian's sound-server packages enable their user units for every account: the tests start their own
-# private servers and never need them, so each unit's state is put back as it was (a unit that was not
-# there, or not enabled, stays off), and the desktop keeps the sound server it ran. Where systemd itself
-# arrives with the packages (a container), no unit was there before.
+# private servers and never need them, so with --tests or --windows each unit's state is put back as it was
+# (a unit that was not there, or not enabled, stays off), and the desktop keeps the sound server it ran.
+# Where systemd itself arrives with the packages (a container), no unit was there before. The play set-up
+# keeps them: the sound server it brings is the one the player hears the cues through, and PipeWire's starts
+# only by its units.
 sound_units=(pulseaudio.service pulseaudio.socket pipewire.service pipewire.socket
              pipewire-pulse.service pipewire-pulse.socket wireplumber.service)
 declare -A unit_was=()
-if command -v systemctl >/dev/null 2>&1; then
+if ($with_tests || $with_windows) && command -v systemctl >/dev/null 2>&1; then
   for unit in "${sound_units[@]}"; do
     unit_was[$unit]=$(systemctl --global is-enabled "$unit" 2>/dev/null || true)
   done
 fi
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-if command -v systemctl >/dev/null 2>&1; then
+if ($with_tests || $with_windows) && command -v systemctl >/dev/null 2>&1; then
   for unit in "${sound_units[@]}"; do
     was=${unit_was[$unit]:-}
     now=$(systemctl --global is-enabled "$unit" 2>/dev/null || true)
