@@ -324,9 +324,9 @@ class Browser:
             params["clip"] = dict(x=clip[0], y=clip[1], width=clip[2], height=clip[3], scale=1)
         return base64.b64decode(self.call("Page.captureScreenshot", **params)["data"])
 
-    def grab(self):
-        """The viewport's pixels as a Frame, one pixel a device pixel."""
-        done = subprocess.run(["convert", "png:-", "-alpha", "off", "-depth", "8", "ppm:-"], input=self.png(),
+    def grab(self, clip=None):
+        """The viewport's pixels (or clip's, (x, y, w, h) in CSS pixels) as a Frame, one pixel a device pixel."""
+        done = subprocess.run(["convert", "png:-", "-alpha", "off", "-depth", "8", "ppm:-"], input=self.png(clip),
                               capture_output=True, timeout=30)
         if done.returncode != 0:
             raise Failure(f"convert failed: {done.stderr.decode(errors='replace').strip()}")
