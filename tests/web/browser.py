@@ -35,7 +35,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "windows"))
 
 import recording  # noqa: E402
-from winegame import Failure, Frame, SoundServer, _stop, close, fresh_pictures, missing_status, outcome  # noqa: E402,F401
+from winegame import Failure, Frame, SoundServer, _stop, close, fresh_pictures, missing_status, outcome  # noqa: E402,F401 (shared with the tests)
 
 TOOLS = ("chromium", "convert")
 SOUND_TOOLS = ("pulseaudio", "pactl", "parec")
