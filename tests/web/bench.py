@@ -12,8 +12,9 @@
 - Cue onset: on the race screen, Pause and Un Pause pressed 20 times, each playing the hoof beats at once: from
   the click to the cue's first sample recorded from the private PulseAudio's null sink, median and worst.
 
-Usage: bench.py --site FOLDER --layout PRINTER [--bare PAGE] [--race-tick PAGE --desktop-race-tick PROGRAM]
-       [--cues FOLDER] [--runs 9]
+Usage: bench.py --site FOLDER --layout PRINTER [--bare PAGE.html] [--race-tick PAGE.html
+       --desktop-race-tick PROGRAM] [--cues FOLDER] [--runs 9]   (in build-web: site/, bare_window.html and
+       race_tick.html; the layout printer is host-tools/layout)
 """
 
 import argparse
@@ -190,8 +191,8 @@ def main():
     parser.add_argument("--site", required=True, help="the folder to publish")
     parser.add_argument("--layout", required=True, help="the program that prints where each screen's controls stand")
     parser.add_argument("--page", default="index.html")
-    parser.add_argument("--bare", help="Qt's bare window's page, built the same way, in the same folder")
-    parser.add_argument("--race-tick", help="the race_tick benchmark's page, in the same folder")
+    parser.add_argument("--bare", help="Qt's bare window's page, built the same way (its .html, beside its .js and .wasm)")
+    parser.add_argument("--race-tick", help="the race_tick benchmark's page (its .html)")
     parser.add_argument("--desktop-race-tick", help="the desktop build's race_tick program")
     parser.add_argument("--cues", help="folder of the cues, for the onset's recording (the site's own by default)")
     parser.add_argument("--runs", type=int, default=9)
@@ -217,12 +218,13 @@ def main():
     print(f"start, asking for the page to the main menu painted, {args.runs} runs: median {statistics.median(game):.2f} s "
           f"(fastest {min(game):.2f}, slowest {max(game):.2f})")
     if args.bare:
-        bare = [start_time(args.site, args.bare, something_painted, keep) for _ in range(args.runs + 1)][1:]
+        folder, page = os.path.split(os.path.abspath(args.bare))
+        bare = [start_time(folder, page, something_painted, keep) for _ in range(args.runs + 1)][1:]
         print(f"  Qt's bare window: median {statistics.median(bare):.2f} s (fastest {min(bare):.2f}, slowest "
               f"{max(bare):.2f}); ratio {statistics.median(game) / statistics.median(bare):.2f}")
 
     if args.race_tick:
-        tick, _ = race_tick_in_browser(args.site, args.race_tick, keep)
+        tick, _ = race_tick_in_browser(*os.path.split(os.path.abspath(args.race_tick)), keep)
         line = f"race tick in the browser: {tick:.1f} us" if tick else "race tick in the browser: not printed"
         if args.desktop_race_tick:
             desktop = race_tick_of(subprocess.run([args.desktop_race_tick], capture_output=True, text=True,
