@@ -272,10 +272,13 @@ class Browser:
     def move(self, x, y):
         self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
 
-    def click(self, x, y, pause=0.1):
-        """A click of the left button at a point of the viewport (CSS pixels), as the page receives it."""
+    def click(self, x, y, pause=0.2):
+        """A click of the left button at a point of the viewport (CSS pixels), as the page receives it: the
+        pointer moves there, rests a moment as a hand does, presses and lets go."""
         self.move(x, y)
+        time.sleep(0.05)
         self.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", buttons=1, clickCount=1)
+        time.sleep(0.05)
         self.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0,
                   clickCount=1)
         time.sleep(pause)

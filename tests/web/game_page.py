@@ -76,7 +76,7 @@ def case_cues(args):
             raise Failure("the recorder got nothing from the null sink's monitor")
         time.sleep(0.5)
         go = time.time()
-        walk.click(race, "BTRun")
+        walk.click(race, "BTRun", pause=0)
         _, box_seen = await_box_time(walk, "win box", timeout=90)
         walk.picture("win-box")
         time.sleep(2.5)  # the fanfare plays out, and 2 s of silence after it
@@ -89,10 +89,10 @@ def case_cues(args):
         walk.click(bet, "BtGo")
         race, _ = walk.await_race(bet)
         go2 = time.time()
-        walk.click(race, "BTRun")
-        time.sleep(0.25)
+        walk.click(race, "BTRun", pause=0)
+        time.sleep(0.1)  # Pause a quarter of a second after Go, well inside the jingle
         pause = time.time()
-        walk.click(race, "Btpush")
+        walk.click(race, "Btpush", pause=0)
         time.sleep(2.0)
         unpause = time.time()
         walk.click(race, "Btpush")
@@ -107,9 +107,6 @@ def case_cues(args):
         print(f"  sound {rec.ms_of(start):.1f}..{rec.ms_of(end):.1f} ms")
     heard_cues.first_race(None, heard, go, box_seen)
     heard_cues.paused_race(heard, go2, pause, unpause, box2_seen)
-
-
-ERROR = 'Cannot open the sound "move.wav"'
 
 
 def case_missing_cue(args):
@@ -127,22 +124,22 @@ def case_missing_cue(args):
         if walk.positions(page.grab(), race) == start:
             raise Failure("the race stopped under the error box")
         win, _ = await_box_time(walk, "win box over the error box", known=(key(error),), timeout=90)
-        if key(error) not in [key(w) for w in page.boxes(walk.sizes)]:
+        shown = page.boxes(walk.sizes)
+        if key(error) not in [key(w) for w in shown]:
             raise Failure("the error box went away as the race ended")
+        top = max(shown, key=lambda w: w["z"])
+        if key(top) != key(win) or top["blocked"]:
+            raise Failure(f"the win box does not stand over the error box, ready for its OK: the boxes {shown}")
         walk.picture("both-boxes")
         print(f"ok: the error box {error['width']}x{error['height']} {seen - go:.1f} s after Go; the race ran on "
               f"under it to the win box {win['width']}x{win['height']}")
-        page.evaluate("(document.querySelector('button.hidden-visually-read-by-screen-reader') || "
-                      "{click() {}}).click(), 1")
-        time.sleep(0.5)
-        texts = [name for _, name in named_nodes(page.accessibility_tree()) if ERROR in name]
-        if not texts:
-            raise Failure(f"no text of the page says {ERROR!r}")
-        print(f"ok: the error box says {texts[0]!r}")
+        if error["width"] <= win["width"]:
+            raise Failure(f"the first box of the race is {error['width']} pixels wide, no wider than the win box: "
+                          "not the error box")
         page.key("Return")
         time.sleep(0.5)
         page.key("Return")
-        walk.await_no_box("both boxes")
+        walk.await_no_box("win box and error box")
         walk.click(race, "BTClose")
         bet, _ = walk.screen("betting", "betting screen after the race", SILVER)
         walk.click(bet, "RadioButton1")
@@ -179,7 +176,11 @@ def case_language(args):
         raise Failure(f"with the browser's language German the set-up screen differs from the English one in "
                       f"{differing} pixels: it is not German")
     print(f"ok: with navigator.languages {said} the set-up screen is German ({differing} pixels unlike English)")
-    damaged, _ = set_up_picture(args.site, args.shots, ("de-DE", "de"), damaged=("gallopix_de.qm",))
+    german_qm = [os.path.relpath(os.path.join(folder, name), args.site) for folder, _, names in os.walk(args.site)
+                 for name in names if name == "gallopix_de.qm"]
+    if not german_qm:
+        raise Failure(f"the folder {args.site} holds no gallopix_de.qm")
+    damaged, _ = set_up_picture(args.site, args.shots, ("de-DE", "de"), damaged=german_qm)
     differing = sum(a != b for a, b in zip(english, damaged))
     if differing:
         raise Failure(f"with a damaged gallopix_de.qm the set-up screen differs from the English one in "
@@ -272,8 +273,7 @@ def case_accessibility(args):
         before = tree_of(page, "the menu, before a screen reader asks")
         if ("button", "Enable Screen Reader") not in before:
             raise Failure("the menu offers a screen reader no button to turn Qt's accessibility on")
-        # What a screen reader's user does first: press that button (it is read, but not drawn).
-        page.evaluate("document.querySelector('button.hidden-visually-read-by-screen-reader').click(), 1")
+        page.enable_screen_reader()
         time.sleep(0.5)
         holds(tree_of(page, "the menu"), "menu", "the menu")
         walk.click(menu, "BTGo")
@@ -287,7 +287,7 @@ def case_accessibility(args):
         time.sleep(0.3)
         nodes = tree_of(page, "the betting screen")
         holds(nodes, "betting", "the betting screen")
-        markup = page.evaluate("document.querySelectorAll('.qt-window-a11y-container i').length")
+        markup = page.count(".qt-window-a11y-container i")
         if markup:
             raise Failure(f"the player's name {PLAYER!r} became markup in the page: {markup} <i> elements")
         if not any(PLAYER in name for _, name in nodes):

@@ -21,9 +21,21 @@ from browser import Browser, Failure, close  # noqa: E402
 
 import game as wine  # noqa: E402  (tests/windows/game.py: the layout tables, Screen and the Walk)
 
+# Every element of the page that a CSS selector finds, inside the shadow roots that Qt puts its screen in too.
+ALL = """((selector) => {
+    const found = [], roots = [document];
+    while (roots.length) {
+      const root = roots.pop();
+      found.push(...root.querySelectorAll(selector));
+      for (const element of root.querySelectorAll('*'))
+        if (element.shadowRoot) roots.push(element.shadowRoot);
+    }
+    return found;
+  })"""
+
 # The windows of the page: each one's client area in CSS pixels, its title, and whether it is decorated
 # (Qt's own title bar and border in the page, as a message box has), blocked (under a modal one) or inactive.
-WINDOWS = """(() => [...document.querySelectorAll('.qt-window')].filter(w => {
+WINDOWS = """(() => %s('.qt-window').filter(w => {
     const style = getComputedStyle(w);
     return style.display !== 'none' && style.visibility !== 'hidden' && w.isConnected;
   }).map(w => {
@@ -33,7 +45,7 @@ WINDOWS = """(() => [...document.querySelectorAll('.qt-window')].filter(w => {
             height: Math.round(c.height), title: name ? name.textContent : '',
             decorated: w.classList.contains('has-border'), blocked: w.classList.contains('blocked'),
             inactive: w.classList.contains('inactive'), z: Number(getComputedStyle(w).zIndex) || 0};
-  }))()"""
+  }))()""" % ALL
 
 FACE = (239, 239, 239)   # the window's ground in the game's style, as the screens' pictures show it
 SILVER = wine.SILVER
@@ -57,6 +69,7 @@ class Page(Browser):
                     out.write(b"\x3c\xb8\x64\x18 not a translation")
             site = self.copy
         super().__init__(site, keep=keep, sound=sound, **options)
+        self.open()
 
     def close(self):
         super().close()
@@ -66,6 +79,15 @@ class Page(Browser):
 
     def windows(self):
         return self.evaluate(WINDOWS) or []
+
+    def count(self, selector):
+        """How many elements of the page the selector finds."""
+        return self.evaluate(f"{ALL}({selector!r}).length")
+
+    def enable_screen_reader(self):
+        """What a screen reader's user does first: presses Qt's button that turns its accessibility on (read
+        by a screen reader, but not drawn). Gives whether there was one."""
+        return self.evaluate(f"(b => b ? (b.click(), true) : false)({ALL}('button.hidden-visually-read-by-screen-reader')[0])")
 
     def await_window(self, what, size, centred=True, timeout=30.0, exclude=()):
         """Waits for a window of the game with this client size (standing centred in the viewport); gives it."""
@@ -115,6 +137,9 @@ class PageWalk(wine.Walk):
         super().__init__(page, shots, screens)
         self.sizes = {tuple(table["size"]) for name, table in wine.LAYOUT.items() if any(table["size"])}
         self.sizes.add(page.size)
+
+    def click(self, screen, control, pause=0.2):
+        self.game.click(*screen.point(control), pause=pause)
 
     def box(self, frame=None):
         found = self.game.boxes(self.sizes)
