@@ -10,7 +10,7 @@
   browser profile, so nothing comes from the browser's cache.
 - Race tick: the race_tick benchmark's page, its printed tick against the desktop build's, as a ratio.
 - Cue onset: on the race screen, Pause and Un Pause pressed 20 times, each playing the hoof beats at once: from
-  the click to the cue's first sample recorded from the private PulseAudio's null sink, median and worst.
+  the click's release (where the button acts) to the cue's first sample recorded from the private PulseAudio's null sink, median and worst.
 
 Usage: bench.py --site FOLDER --layout PRINTER [--bare PAGE.html] [--race-tick PAGE.html
        --desktop-race-tick PROGRAM] [--cues FOLDER] [--runs 9]   (in build-web: site/, bare_window.html and
@@ -150,15 +150,15 @@ def cue_onsets(site, cues, keep, count=20):
         time.sleep(0.3)
         clicks = []
         for _ in range(count):
-            clicks.append(time.time())
             browser.click(*race.point("Btpush"), pause=0)
-            time.sleep(0.7)
+            clicks.append(time.time())  # the button acts as it is let go
+            time.sleep(0.45)  # the hoof beats last 0.2 s; twenty presses fit in one race
         time.sleep(0.5)
         samples = recorder.stop()
         rec.write_wav(os.path.join(keep, "cue-onset.wav"), samples)
         for clicked in clicks:
             start = recorder.sample_at(clicked)
-            at, score = rec.find_cue(samples, move[rec.samples_of(10):], start, start + rec.samples_of(600),
+            at, score = rec.find_cue(samples, move[rec.samples_of(10):], start, start + rec.samples_of(300),
                                      rec.samples_of(100))
             if score >= 0.6:
                 onsets.append((recorder.time_of(at - rec.samples_of(10)) - clicked) * 1000.0)
@@ -209,6 +209,12 @@ def main():
         print(f"  {name:32s} {os.path.getsize(os.path.join(args.site, name)) / MIB:8.2f} MiB raw, "
               f"{compressed(os.path.join(args.site, name), 9) / MIB:6.2f} MiB gzip -9")
     print(f"  in all: {raw / MIB:.2f} MiB raw, {six / MIB:.2f} MiB gzip -6, {nine / MIB:.2f} MiB gzip -9 (goal 8 MiB)")
+    cues = [n for n in ("happy.wav", "move.wav", "victory.wav") if os.path.isfile(os.path.join(args.site, n))]
+    german = [os.path.relpath(os.path.join(d, f), args.site) for d, _, files in os.walk(args.site) for f in files
+              if f == "gallopix_de.qm"]
+    raw, six, nine = sizes(args.site, sorted(set(fetched) | set(cues) | set(german)))
+    print(f"  with the three cues a race fetches and a translation: {raw / MIB:.2f} MiB raw, {six / MIB:.2f} MiB "
+          f"gzip -6, {nine / MIB:.2f} MiB gzip -9")
     every = sorted(os.path.relpath(os.path.join(d, f), args.site) for d, _, files in os.walk(args.site) for f in files)
     raw, six, nine = sizes(args.site, every)
     print(f"  the whole folder, {len(every)} files: {raw / MIB:.2f} MiB raw, {six / MIB:.2f} MiB gzip -6, "
@@ -236,7 +242,7 @@ def main():
 
     onsets = cue_onsets(args.site, args.cues or args.site, keep)
     if onsets:
-        print(f"cue onset, from the click on Pause or Un Pause to the hoof beats' first recorded sample, "
+        print(f"cue onset, from the click on Pause or Un Pause (its button let go) to the hoof beats' first recorded sample, "
               f"{len(onsets)} of 20 found: median {statistics.median(onsets):.0f} ms, worst {max(onsets):.0f} ms")
     else:
         print("cue onset: no hoof beats found in the recording")

@@ -325,7 +325,14 @@ class Browser:
         params = {"format": "png"}
         if clip:
             params["clip"] = dict(x=clip[0], y=clip[1], width=clip[2], height=clip[3], scale=1)
-        return base64.b64decode(self.call("Page.captureScreenshot", **params)["data"])
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                return base64.b64decode(self.call("Page.captureScreenshot", **params)["data"])
+            except Failure as refused:  # a page still being replaced by the next has no picture yet
+                if "Not attached" not in str(refused) or time.monotonic() > deadline:
+                    raise
+                time.sleep(0.01)
 
     def grab(self, clip=None):
         """The viewport's pixels (or clip's, (x, y, w, h) in CSS pixels) as a Frame, one pixel a device pixel."""
