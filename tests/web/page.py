@@ -40,9 +40,10 @@ WINDOWS = """(() => %s('.qt-window').filter(w => {
     return style.display !== 'none' && style.visibility !== 'hidden' && w.isConnected;
   }).map(w => {
     const c = (w.querySelector('.qt-window-contents') || w).getBoundingClientRect();
-    const name = w.querySelector('.window-name');
+    const name = w.querySelector('.window-name'), o = w.getBoundingClientRect();
     return {left: Math.round(c.left), top: Math.round(c.top), width: Math.round(c.width),
             height: Math.round(c.height), title: name ? name.textContent : '',
+            outer: [Math.round(o.left), Math.round(o.top), Math.round(o.width), Math.round(o.height)],
             decorated: w.classList.contains('has-border'), blocked: w.classList.contains('blocked'),
             inactive: w.classList.contains('inactive'), z: Number(getComputedStyle(w).zIndex) || 0};
   }))()""" % ALL
@@ -147,7 +148,8 @@ class PageWalk(wine.Walk):
             return None
         top = max(found, key=lambda w: w["z"])
         left, y, width, height = key(top)
-        return {"caption": (left, y - 22, width, 22), "body": (left, y, width, height), "window": top}
+        return {"caption": (left, top["outer"][1], width, y - top["outer"][1]), "body": (left, y, width, height),
+                "whole": tuple(top["outer"]), "window": top}
 
     def await_box(self, what, timeout=20):
         deadline = time.monotonic() + timeout
@@ -219,13 +221,13 @@ class PageWalk(wine.Walk):
         self.click(menu, "BtAbout")  # the little man
         frame, found = self.await_box("help box")
         helped = wine.pixels(frame, found["body"])
-        self.picture("help", screen=found["body"])
+        self.picture("help", screen=found["whole"])
         self.game.key("Return")
         time.sleep(0.5)
         frame, credits = self.await_box("credits box")
         if wine.pixels(frame, credits["body"]) == helped:
             raise Failure("the credits box shows the help text again")
-        self.picture("credits", screen=credits["body"])
+        self.picture("credits", screen=credits["whole"])
         self.game.key("Return")
         self.await_no_box("credits box")
         self.game.key("F1")
