@@ -6,7 +6,7 @@
   them: level 6, and level 9 for the least).
 - Start: from asking for the page to its main menu painted (the menu's blue panel at its place, seen in the
   browser's pictures of a few pixels), median of 9 after one to warm up, against Qt's bare window built the
-  same way (its page's first picture that differs from the empty page), as a ratio. Each run in a fresh
+  same way (its window in the page first drawn: more than one colour in it), as a ratio. Each run in a fresh
   browser profile, so nothing comes from the browser's cache.
 - Race tick: the race_tick benchmark's page, its printed tick against the desktop build's, as a ratio.
 - Cue onset: on the race screen, Pause and Un Pause pressed 20 times, each playing the hoof beats at once: from
@@ -59,14 +59,18 @@ def menu_painted(browser):
     return test
 
 
-def something_painted(browser):
-    """Anything in the middle of the viewport other than what the page showed there at its load event."""
-    width, height = browser.size
-    clip = (width // 2 - 160, height // 2 - 120, 320, 240)
-    empty = browser.png(clip)
+def window_painted(browser):
+    """A window of Qt's own in the page, its client area drawn: more than one colour in it (the bare window's
+    label on its ground)."""
+    import page as pages
 
     def test():
-        return browser.png(clip) != empty
+        shown = [w for w in browser.evaluate(pages.WINDOWS) or [] if w["width"] > 0 and w["height"] > 0]
+        if not shown:
+            return False
+        w = shown[0]
+        frame = browser.grab((w["left"], w["top"], w["width"], w["height"]))
+        return len({frame.pixel(x, y) for y in range(0, frame.height, 4) for x in range(0, frame.width, 4)}) > 1
     return test
 
 
@@ -115,6 +119,9 @@ def race_tick_in_browser(site, page, keep):
             text = "\n".join(line for _, line in browser.console)
             if "ratio:" in text:
                 return race_tick_of(text), text
+            if "Application exit" in (browser.evaluate("(document.querySelector('#qtstatus') || {}).innerHTML || ''")
+                                      or ""):
+                raise Failure(f"{page} ended without its figures: {text[-600:]}")
             try:
                 browser.evaluate("1", timeout=5)  # takes in what the page printed meanwhile
             except Failure:
@@ -225,7 +232,7 @@ def main():
           f"(fastest {min(game):.2f}, slowest {max(game):.2f})")
     if args.bare:
         folder, page = os.path.split(os.path.abspath(args.bare))
-        bare = [start_time(folder, page, something_painted, keep) for _ in range(args.runs + 1)][1:]
+        bare = [start_time(folder, page, window_painted, keep) for _ in range(args.runs + 1)][1:]
         print(f"  Qt's bare window: median {statistics.median(bare):.2f} s (fastest {min(bare):.2f}, slowest "
               f"{max(bare):.2f}); ratio {statistics.median(game) / statistics.median(bare):.2f}")
 
