@@ -311,7 +311,9 @@ class Browser:
         """Types the text a key at a time."""
         for letter in text:
             shifted = 8 if letter.isupper() else 0
-            key, code, number, _ = key_of(letter) if letter.isalnum() else (letter, "", ord(letter), letter)
+            # A sign has no key number of its own here: those of "&" and "'" would be the arrow keys'.
+            key, code, number, _ = key_of(letter) if letter.isascii() and letter.isalnum() else \
+                KEYS["space"] if letter == " " else (letter, "", 0, letter)
             self.call("Input.dispatchKeyEvent", type="keyDown", modifiers=shifted, key=letter, code=code,
                       windowsVirtualKeyCode=number, text=letter, unmodifiedText=letter)
             self.call("Input.dispatchKeyEvent", type="keyUp", modifiers=shifted, key=letter, code=code,
