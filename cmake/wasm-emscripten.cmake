@@ -15,8 +15,6 @@ endif()
 # Qt's own toolchain file, which loads emscripten's.
 include(${GALLOPIX_WEB_DEPS}/qt/lib/cmake/Qt6/qt.toolchain.cmake)
 list(APPEND CMAKE_FIND_ROOT_PATH ${GALLOPIX_WEB_DEPS}/sndfile)
-# What the tests' names call the processor.
-set(CMAKE_SYSTEM_PROCESSOR wasm32)
 
 set(QT_HOST_PATH /usr)
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
