@@ -223,12 +223,29 @@ class Browser:
             left = deadline - time.monotonic()
             if left <= 0:
                 raise Failure(f"DevTools did not answer {method} within {timeout} s")
-            message = self._receive(left)
+            import websocket
+            try:
+                message = self._receive(left)
+            except websocket.WebSocketTimeoutException:
+                raise Failure(f"DevTools did not answer {method} within {timeout} s") from None
             if message.get("id") == ident:
                 if "error" in message:
                     raise Failure(f"DevTools refused {method}: {message['error'].get('message')}")
                 return message.get("result", {})
             if "method" in message:
+                self.events.append(message)
+
+    def pump(self, seconds):
+        """Takes in what the page sends for a while (what it prints among it), without asking it anything: a
+        page whose thread is busy answers nothing, but its console still comes."""
+        import websocket
+        deadline = time.monotonic() + seconds
+        while (left := deadline - time.monotonic()) > 0:
+            try:
+                message = self._receive(left)
+            except websocket.WebSocketTimeoutException:
+                return
+            if "method" in message and message["method"] != "Runtime.consoleAPICalled":
                 self.events.append(message)
 
     def evaluate(self, expression, timeout=60):

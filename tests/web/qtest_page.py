@@ -45,7 +45,11 @@ def main():
             shown, code, totals = 0, None, None
             deadline = time.monotonic() + args.timeout
             while time.monotonic() < deadline:
-                said = EXITED.search(browser.evaluate(STATUS, timeout=30) or "")
+                browser.pump(1.0)
+                try:
+                    said = EXITED.search(browser.evaluate(STATUS, timeout=5) or "")
+                except Failure:  # a test that waits holds the page's thread: its console still comes
+                    said = None
                 for level, line in browser.console[shown:]:
                     print(line if level in ("log", "info") else f"[{level}] {line}", flush=True)
                     totals = TOTALS.search(line) or totals
@@ -54,7 +58,6 @@ def main():
                 if said:
                     code = int(said.group(1)) if said.group(1) is not None else 0
                     break
-                time.sleep(0.2)
             if code is None:
                 print(f"FAILED: {page} did not end within {args.timeout:.0f} s")
                 return 1
