@@ -4,7 +4,8 @@ Qt's build made beside it (<name>.html, .js, .wasm), served from its folder by a
 
 What the program prints reaches the page's console, and is printed here as it comes; the run ends when the
 page says the program exited ("Application exit", Qt's page's status line) or its exit is seen on the
-console. Exit status: the program's own (its code, else 1 when Qt Test's totals counted a failure), 1 when
+console, or (a program that returns from main leaves its page running) when Qt Test said it finished and
+nothing more came for a few seconds. Exit status: the program's own (its code, else 1 when Qt Test's totals counted a failure), 1 when
 it did not end within the time allowed, 77 when a tool is missing (a failure when CI is set).
 
 Usage: qtest_page.py --page FOLDER/NAME.html [--size WxH] [--timeout SECONDS]
@@ -24,6 +25,8 @@ from browser import TOOLS, Browser, Failure, missing_status, websocket_missing  
 STATUS = "(document.querySelector('#qtstatus') || {}).innerHTML || ''"
 EXITED = re.compile(r"Application exit(?: with code (-?\d+))?")
 TOTALS = re.compile(r"Totals: (\d+) passed, (\d+) failed")
+STARTED, FINISHED = re.compile(r"\*+ Start testing of "), re.compile(r"\*+ Finished testing of ")
+QUIET = 5.0  # seconds without output after Qt Test's last line that end the run
 
 
 def main():
@@ -42,7 +45,7 @@ def main():
     try:
         with Browser(folder, size=size, keep=keep) as browser:
             browser.open(page, wait=False)
-            shown, code, totals = 0, None, None
+            shown, code, failed, finished, quiet_since = 0, None, 0, False, time.monotonic()
             deadline = time.monotonic() + args.timeout
             while time.monotonic() < deadline:
                 browser.pump(1.0)
@@ -52,11 +55,19 @@ def main():
                     said = None
                 for level, line in browser.console[shown:]:
                     print(line if level in ("log", "info") else f"[{level}] {line}", flush=True)
-                    totals = TOTALS.search(line) or totals
+                    totals = TOTALS.search(line)
+                    failed += int(totals.group(2)) if totals else 0
+                    finished = bool(FINISHED.search(line)) or (finished and not STARTED.search(line))
                     said = said or EXITED.search(line)
+                    quiet_since = time.monotonic()
                 shown = len(browser.console)
                 if said:
                     code = int(said.group(1)) if said.group(1) is not None else 0
+                    break
+                # A program that returns from main leaves the page running: Qt Test's last line, and nothing
+                # after it for a while, is its end.
+                if finished and time.monotonic() - quiet_since > QUIET:
+                    code = 1 if failed else 0
                     break
             if code is None:
                 print(f"FAILED: {page} did not end within {args.timeout:.0f} s")
@@ -64,7 +75,7 @@ def main():
     except Failure as failure:
         print(f"FAILED: {failure}")
         return 1
-    if code == 0 and totals and int(totals.group(2)):
+    if code == 0 and failed:
         code = 1
     print(f"{page}: exit code {code}")
     return 0 if code == 0 else 1
