@@ -6,6 +6,10 @@
 
 #include <QPixmapCache>
 
+#ifdef Q_OS_WASM
+#include "platform/WebPage.h"
+#endif
+
 #include <cstdio>
 
 namespace platform {
@@ -34,6 +38,12 @@ Application::Application(const char* programName) : QApplication(programNameOnly
     // new race or betting screen has palettes of its own: a small cache keeps what the open screens
     // reuse without collecting pieces of screens long gone.
     QPixmapCache::setCacheLimit(kPixmapCacheKiB);
+#ifdef Q_OS_WASM
+    // In a browser the game's font and translations are fetched from beside the page before they are read,
+    // and when the last window closes the page says that the game has ended.
+    web::bringStartFiles();
+    connect(this, &QGuiApplication::lastWindowClosed, this, [] { web::showEnded(); });
+#endif
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

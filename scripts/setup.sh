@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and playing Gallopix need, or with --tests also those that
 # testing needs, skipping what is there; --windows installs instead what building the game for Windows and
-# testing it under Wine need (on Debian 13). --list prints the names it would want and installs nothing.
-# Usage: setup.sh [--tests | --windows] [--list]
+# testing it under Wine need (on Debian 13), and --web what building it for WebAssembly and running its tests
+# under Node need (on Debian 13). --list prints the names it would want and installs nothing.
+# Usage: setup.sh [--tests | --windows | --web] [--list]
 set -euo pipefail
 
 # Building and playing: the compiler and build tools, Qt's base, the cues' reader, the sound client, the font.
@@ -39,6 +40,8 @@ tests=(
   dbus-x11                                    # dbus-launch: the bus a program starts where none runs
   pulseaudio pipewire pipewire-pulse wireplumber  # both sound servers desktops run, each a private instance
   mmdebstrap                                  # fresh Debian 12 and 13 roots: the play set-up there, every test on 13
+  chromium python3-websocket                  # the game's page in a real headless browser, driven through DevTools
+  nodejs                                      # the tests built for WebAssembly, run under Node
 )
 
 # The game for Windows, built on Debian 13 (scripts/windows.sh): the cross compiler, the host's Qt as the
@@ -62,15 +65,35 @@ windows=(
   procps                                      # ps, which the tests read their own processes with
 )
 
+# The game for WebAssembly, built on Debian 13 (scripts/web.sh): emscripten, the host's Qt as the cross
+# build's tools, what building Qt's source needs, the font, Node for the rules' tests, and a real browser
+# with a private sound server for the page's tests.
+web=(
+  g++ cmake ninja-build pkg-config xz-utils file python3
+  emscripten nodejs                           # the compiler for WebAssembly, and Node to run the tests
+  qt6-base-dev qt6-base-dev-tools libgl-dev   # the host's Qt: moc, rcc and uic for the cross build
+  qt6-tools-dev qt6-l10n-tools                # lrelease, whose .qm files the browser build reads as they are
+  qt6-translations-l10n                       # Qt's own words, the same files on every system
+  libsndfile1-dev                             # the build's own cue synthesiser, run on this machine
+  dpkg-dev                                    # apt-get source unpacks Qt's source
+  googletest                                  # the rules' tests, built with emscripten from source
+  fonts-liberation2                           # the screens' font, packed beside the page
+  chromium python3-websocket                  # the page's tests: a real headless browser, over DevTools
+  pulseaudio pulseaudio-utils sox imagemagick # a private sound server it plays into, recordings, pictures
+  procps                                      # ps, which the tests read their own processes with
+)
+
 with_tests=false
 with_windows=false
+with_web=false
 list_only=false
 for argument in "$@"; do
   case $argument in
     --tests) with_tests=true ;;
     --windows) with_windows=true ;;
+    --web) with_web=true ;;
     --list) list_only=true ;;
-    *) echo "usage: setup.sh [--tests | --windows] [--list]" >&2; exit 2 ;;
+    *) echo "usage: setup.sh [--tests | --windows | --web] [--list]" >&2; exit 2 ;;
   esac
 done
 
@@ -101,6 +124,8 @@ release=$( (. /etc/os-release && echo "${PRETTY_NAME:-${NAME:-this system}}") 2>
 wanted=("${play[@]}")
 if $with_windows; then
   wanted=("${windows[@]}")
+elif $with_web; then
+  wanted=("${web[@]}")
 elif $with_tests; then
   wanted+=("${tests[@]}")
 elif ! installed pulseaudio; then

@@ -8,22 +8,24 @@
 #   play      the play set-up, once on a fresh minimal root of Debian 12 and once of Debian 13 (needs root)
 #   debian13  the test set-up, a plain build and every ctest test in a Debian 13 root (needs root)
 #   windows   the game, its tools and its tests built for Windows, every test run under Wine (needs root)
+#   web       the game built for WebAssembly, its tests under Node and its page in a real headless Chromium
+#             (needs root)
 #   repro     every artefact built twice, in other folders, later, under another umask, time zone and
 #             locale, and compared byte for byte (the Windows ones need root)
-# Usage: test.sh [LEG...]   (every leg when none is named; play, debian13 and windows only where the machine
-# is Debian)
+# Usage: test.sh [LEG...]   (every leg when none is named; play, debian13, windows and web only where the
+# machine is Debian)
 # Prints each leg's time at the end.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-all_legs=(plain sanitize thread i686 fuzz play debian13 windows repro)
+all_legs=(plain sanitize thread i686 fuzz play debian13 windows web repro)
 legs=("$@")
 if [ ${#legs[@]} -eq 0 ]; then
   legs=("${all_legs[@]}")
   # The roots are made as root from the machine's own Debian archive; elsewhere those legs are left out.
   if [ "$(id -u)" -ne 0 ] || ! grep -qx 'ID=debian' /etc/os-release 2>/dev/null; then
     legs=(plain sanitize thread i686 fuzz repro)
-    echo "test: the play, debian13 and windows legs, and the repro leg's Windows half, need root on Debian; left out here"
+    echo "test: the play, debian13, windows and web legs, and the repro leg's Windows half, need root on Debian; left out here"
   fi
 fi
 for leg in "${legs[@]}"; do
@@ -76,6 +78,16 @@ leg_windows() {
   fi
   bash "$top/scripts/windows.sh" --tests
 }
+leg_web() {
+  if [ -n "$web_prepare_pid" ]; then
+    wait "$web_prepare_pid" || echo "test: the web leg's preparation failed; the leg tries again"
+    echo "== web: prepared beside the legs before it"
+    grep -E '^(web|web-deps|setup): ' "$web_prepare_log" || true
+    rm -f "$web_prepare_log"
+    web_prepare_pid=""
+  fi
+  bash "$top/scripts/web.sh" --tests
+}
 
 leg_repro() { bash "$top/scripts/repro.sh"; }
 
@@ -89,6 +101,7 @@ describe() {
     play) echo "the play set-up on fresh minimal roots of Debian 12 and 13" ;;
     debian13) echo "every test on Debian 13, in a root of its own" ;;
     windows) echo "the game for Windows, built with MinGW-w64, every test under Wine" ;;
+    web) echo "the game for WebAssembly, its tests under Node and in headless Chromium" ;;
     repro) echo "every artefact built twice under other conditions, compared byte for byte" ;;
   esac
 }
@@ -101,6 +114,13 @@ if [[ " ${legs[*]} " == *" windows "* ]]; then
   prepare_log=$(mktemp)
   nice -n 19 bash "$top/scripts/windows.sh" --prepare >"$prepare_log" 2>&1 &
   prepare_pid=$!
+fi
+# So is Qt for WebAssembly, the next longest: prepared the same way, beside the legs before its own.
+web_prepare_pid=""
+if [[ " ${legs[*]} " == *" web "* ]]; then
+  web_prepare_log=$(mktemp)
+  nice -n 19 bash "$top/scripts/web.sh" --prepare >"$web_prepare_log" 2>&1 &
+  web_prepare_pid=$!
 fi
 
 status=0

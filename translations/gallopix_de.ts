@@ -16,6 +16,13 @@
     </message>
 </context>
 <context>
+    <name>Page</name>
+    <message>
+        <source>Gallopix has ended; reload the page to play again.</source>
+        <translation>Gallopix ist beendet; laden Sie die Seite neu, um wieder zu spielen.</translation>
+    </message>
+</context>
+<context>
     <name>RaceTrack</name>
     <message>
         <source>Horse %1</source>

@@ -90,8 +90,10 @@ void flushPaint(QWidget& window)
 
 int main(int argc, char** argv)
 {
+#ifndef Q_OS_WASM  // in a browser the page is the only platform there is, and the tick draws there
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QApplication app(argc, argv);
     platform::installScreenFonts();
     SilentSound sound;

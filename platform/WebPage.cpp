@@ -1,0 +1,96 @@
+// The page the game runs in, in a browser. The files beside the page are fetched synchronously: the game
+// reads them where it would read them beside the program on the desktop, and nothing else runs meanwhile.
+#include "platform/WebPage.h"
+
+#include "platform/Translations.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <emscripten.h>
+
+namespace platform::web {
+
+namespace {
+
+// Fetches url into path; returns 0, or the server's status (>0), or -1 where the request itself failed.
+// The answer's bytes come as one character each (x-user-defined), the only binary answer a synchronous
+// request may have.
+// clang-format off
+EM_JS(int, fetch_into_file, (const char* url, const char* path), {
+    try {
+        const request = new XMLHttpRequest();
+        request.open('GET', UTF8ToString(url), false);
+        request.overrideMimeType('text/plain; charset=x-user-defined');
+        request.send(null);
+        if (request.status !== 200)
+            return request.status || -1;
+        const text = request.responseText;
+        const bytes = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; ++i)
+            bytes[i] = text.charCodeAt(i) & 0xff;
+        FS.writeFile(UTF8ToString(path), bytes);
+        return 0;
+    } catch (error) {
+        return -1;
+    }
+});
+
+EM_JS(void, show_ended_line, (const char* line), {
+    const text = UTF8ToString(line);
+    const page = document.body;
+    while (page.firstChild)
+        page.removeChild(page.firstChild);
+    const paragraph = document.createElement('p');
+    paragraph.id = 'ended';
+    paragraph.textContent = text;
+    paragraph.style.font = '16px "Liberation Sans", Arial, sans-serif';
+    paragraph.style.margin = '2em';
+    page.appendChild(paragraph);
+});
+// clang-format on
+
+}  // namespace
+
+QString fetchBesidePage(const QString& name, const QString& into)
+{
+    QDir().mkpath(QFileInfo(into).absolutePath());
+    QFile::remove(into);
+    const int status = fetch_into_file(name.toUtf8().constData(), into.toUtf8().constData());
+    if (status == 0)
+        return {};
+    if (status < 0)
+        return QStringLiteral("the page's server could not be reached");
+    return QStringLiteral("the page's server answered %1").arg(status);
+}
+
+void bringStartFiles()
+{
+    const QDir program(QCoreApplication::applicationDirPath());
+    for (const char* font : {"fonts/LiberationSans-Regular.ttf", "fonts/LiberationSans-Bold.ttf"})
+        fetchBesidePage(QLatin1String(font), program.filePath(QLatin1String(font)));
+    // The languages in the browser's order, each as it is and as its bare language, up to English.
+    QStringList wanted;
+    for (QString tag : QLocale::system().uiLanguages()) {
+        tag.replace(QLatin1Char('-'), QLatin1Char('_'));
+        const QString language = tag.section(QLatin1Char('_'), 0, 0);
+        if (language == QLatin1String("en") || tag == QLatin1String("C"))
+            break;
+        for (const QString& candidate : {tag, language})
+            if (kShippedLanguages.contains(candidate) && !wanted.contains(candidate))
+                wanted << candidate;
+    }
+    for (const QString& language : wanted)
+        for (const QString& file : {QStringLiteral("translations/gallopix_%1.qm"), QStringLiteral("translations/qtbase_%1.qm")})
+            fetchBesidePage(file.arg(language), program.filePath(file.arg(language)));
+}
+
+void showEnded()
+{
+    const QString line = QCoreApplication::translate("Page", "Gallopix has ended; reload the page to play again.");
+    show_ended_line(line.toUtf8().constData());
+}
+
+}  // namespace platform::web

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Builds Qt for WebAssembly (Core, Gui, Widgets, Test and the wasm platform plugin, statically) from Debian 13's
+# own qt6-base source with Debian 13's emscripten, the host's Qt serving as the build's tools, and the game's
+# own mends to Qt applied (packaging/web/qt-patches/, in the order of their series file). Kept in a cache
+# folder keyed by the source version, the options, the compiler and the mends, and built once per machine;
+# GALLOPIX_WEB_CACHE (default /var/cache/gallopix-web) holds it, and its "current" link names the one the last
+# run used, which the CMake toolchain file reads. libsndfile for WebAssembly is built beside it. Prints the build's time and jobs.
+# Nothing is fetched but Debian's source package: Qt's bundled zlib, FreeType, HarfBuzz, libpng and PCRE
+# serve, and emscripten's system libraries come from Debian's prebuilt cache (copied, since it is read-only).
+# Usage: web-deps.sh   (run by web.sh, on Debian 13)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cache=${GALLOPIX_WEB_CACHE:-/var/cache/gallopix-web}
+jobs=${GALLOPIX_WEB_JOBS:-$(nproc 2>/dev/null || echo 2)}
+[ "$jobs" -le 8 ] || jobs=8
+patches=$top/packaging/web/qt-patches
+
+# Qt's options: only what the game and its tests use. No threads (the page runs on the browser's main thread);
+# asyncify, which lets a modal dialog's exec() wait, is chosen when the game is linked, not here. The wasm
+# plugin draws only through OpenGL (WebGL), so OpenGL stays on.
+qt_options=(
+  -platform wasm-emscripten -static -release -nomake tests -nomake examples
+  -no-dbus -no-icu -no-fontconfig -no-pkg-config -no-openssl
+  -qt-zlib -qt-pcre -qt-libpng -qt-freetype -qt-harfbuzz -no-libjpeg
+  -no-feature-thread -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent
+  -no-feature-xml -no-feature-zstd -no-feature-gif -no-feature-ico -no-feature-jpeg
+  -no-feature-pdf -no-feature-textodfwriter -no-feature-sessionmanager
+  -no-feature-calendarwidget -no-feature-datetimeedit -no-feature-mdiarea -no-feature-dial
+  -no-feature-lcdnumber -no-feature-splashscreen -no-feature-undoview -no-feature-undogroup
+  -no-feature-columnview -no-feature-fontcombobox
+)
+
+# emscripten as Qt's configure looks for it: an emsdk-like folder whose .emscripten names the compiler's root,
+# and a writable copy of Debian's prebuilt system-library cache.
+emsdk=$cache/emsdk
+mkdir -p "$emsdk"
+ln -sfn /usr/share/emscripten "$emsdk/emscripten"
+echo "EMSCRIPTEN_ROOT = 'emscripten'" >"$emsdk/.emscripten"
+emcc_version=$(emcc -dumpversion 2>/dev/null || /usr/share/emscripten/emcc -dumpversion)
+export EMSDK=$emsdk
+export EM_CACHE=$cache/emcache-$emcc_version
+if [ ! -f "$EM_CACHE/.copied" ]; then
+  rm -rf "$EM_CACHE" && mkdir -p "$EM_CACHE"
+  cp -a /usr/share/emscripten/cache/. "$EM_CACHE/"
+  touch "$EM_CACHE/.copied"
+fi
+ln -sfn "$EM_CACHE" "$cache/emcache"  # the one the web preset names
+# Never a port from the network: Qt's bundled libraries serve.
+export EMCC_SKIP_SANITY_CHECK=1
+
+# A sources list and state folder of our own: Debian 13's source packages from the archive the machine's apt
+# already uses, while the machine's own apt set-up stays as it is.
+apt_dir=$cache/apt
+archive=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null | sed -n 's/^URIs:[[:space:]]*//p' | head -n 1 || true)
+[ -n "$archive" ] || archive=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' \
+  /etc/apt/sources.list 2>/dev/null || true)
+[ -n "$archive" ] || { echo "web-deps: no Debian archive in this machine's apt sources" >&2; exit 1; }
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial"
+cat >"$apt_dir/sources.list" <<EOF
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $archive trixie main
+EOF
+apt_own=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=- -o "Dir::State::Lists=$apt_dir/lists"
+         -o "Dir::Cache::Archives=$apt_dir/archives" -o APT::Get::List-Cleanup=0)
+apt-get "${apt_own[@]}" -q update >/dev/null
+
+source_version() { apt-cache "${apt_own[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -V | tail -n 1; }
+
+# unpacked SOURCE DIR: the source package unpacked in DIR (Debian's own patches applied), its folder printed.
+unpacked() {
+  rm -rf "$2" && mkdir -p "$2"
+  (cd "$2" && apt-get "${apt_own[@]}" -q source --only-source "$1=$(source_version "$1")" >/dev/null)
+  find "$2" -mindepth 1 -maxdepth 1 -type d | head -n 1
+}
+
+# The game's mends, in order, applied on top of Debian's.
+patch_list() { [ -f "$patches/series" ] && grep -v '^[[:space:]]*\(#\|$\)' "$patches/series" || true; }
+apply_patches() {
+  local name
+  for name in $(patch_list); do
+    patch -d "$1" -p1 --forward --quiet <"$patches/$name" || { echo "web-deps: $name does not apply" >&2; exit 1; }
+  done
+}
+
+key() { printf '%s\n' "$@" | sha256sum | cut -c1-12; }
+
+qt_version=$(source_version qt6-base)
+patch_sums=$(for name in $(patch_list); do sha256sum <"$patches/$name"; done)
+qt_key="qt-${qt_version//[^A-Za-z0-9.+-]/_}-$(key "${qt_options[@]}" "$emcc_version" "$patch_sums")"
+qt_prefix=$cache/$qt_key
+if [ ! -f "$qt_prefix/.built" ]; then
+  echo "web-deps: building Qt $qt_version for WebAssembly with emscripten $emcc_version ($jobs jobs)"
+  started=$SECONDS
+  work=$cache/work/$qt_key
+  src=$(unpacked qt6-base "$work/src")
+  apply_patches "$src"
+  rm -rf "$qt_prefix" "$work/build" && mkdir -p "$work/build"
+  (cd "$work/build" &&
+    nice "$src/configure" "${qt_options[@]}" -prefix "$qt_prefix" -qt-host-path /usr -- \
+      -G Ninja -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+      >"$work/configure.log" 2>&1 || { tail -n 40 "$work/configure.log"; exit 1; }
+    nice cmake --build . --parallel "$jobs" >"$work/build.log" 2>&1 || { tail -n 60 "$work/build.log"; exit 1; }
+    cmake --install . >"$work/install.log" 2>&1 || { tail -n 20 "$work/install.log"; exit 1; })
+  # What Qt's licence asks to pass on with it: its licence texts and where its source comes from.
+  mkdir -p "$qt_prefix/licenses"
+  cp "$src"/LICENSES/*.txt "$qt_prefix/licenses/"
+  {
+    echo "Qt $qt_version, built from Debian 13's source package qt6-base $qt_version (apt-get source qt6-base)"
+    for name in $(patch_list); do echo "with the mend $name (in Gallopix's source, packaging/web/qt-patches/)"; done
+  } >"$qt_prefix/licenses/SOURCE.txt"
+  # GALLOPIX_WEB_KEEP_WORK keeps the unpacked source and the build tree, for working on the mends.
+  [ -n "${GALLOPIX_WEB_KEEP_WORK:-}" ] || rm -rf "$work"
+  touch "$qt_prefix/.built"
+  echo "web-deps: Qt for WebAssembly built in $((SECONDS - started))s with $jobs jobs"
+else
+  echo "web-deps: Qt $qt_version for WebAssembly is cached in $qt_prefix"
+fi
+
+# libsndfile, static and without its codecs' libraries, for the tests' reading of WAV files and the cues'
+# decoding in the page.
+sndfile_options=(
+  -DBUILD_SHARED_LIBS=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF
+  -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF
+  -DENABLE_PACKAGE_CONFIG=ON
+)
+sndfile_version=$(source_version libsndfile)
+sndfile_key="sndfile-${sndfile_version//[^A-Za-z0-9.+-]/_}-$(key "${sndfile_options[@]}" "$emcc_version")"
+sndfile_prefix=$cache/$sndfile_key
+if [ ! -f "$sndfile_prefix/.built" ]; then
+  started=$SECONDS
+  work=$cache/work/sndfile
+  src=$(unpacked libsndfile "$work/src")
+  rm -rf "$sndfile_prefix"
+  cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$emsdk/emscripten/cmake/Modules/Platform/Emscripten.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$sndfile_prefix" "${sndfile_options[@]}" \
+    >"$work/configure.log" 2>&1 || { tail -n 40 "$work/configure.log"; exit 1; }
+  cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; exit 1; }
+  cmake --install "$work/build" >/dev/null
+  rm -rf "$work"
+  touch "$sndfile_prefix/.built"
+  echo "web-deps: libsndfile $sndfile_version for WebAssembly built in $((SECONDS - started))s"
+fi
+
+# The set this run uses, where the toolchain file finds it.
+set_dir=$cache/$(key "$qt_key" "$sndfile_key")
+mkdir -p "$set_dir"
+ln -sfn "$qt_prefix" "$set_dir/qt"
+ln -sfn "$sndfile_prefix" "$set_dir/sndfile"
+ln -sfn "$set_dir" "$cache/current"
