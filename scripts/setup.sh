@@ -40,8 +40,6 @@ tests=(
   dbus-x11                                    # dbus-launch: the bus a program starts where none runs
   pulseaudio pipewire pipewire-pulse wireplumber  # both sound servers desktops run, each a private instance
   mmdebstrap                                  # fresh Debian 12 and 13 roots: the play set-up there, every test on 13
-  chromium python3-websocket                  # the game's page in a real headless browser, driven through DevTools
-  nodejs                                      # the tests built for WebAssembly, run under Node
 )
 
 # The game for Windows, built on Debian 13 (scripts/windows.sh): the cross compiler, the host's Qt as the
