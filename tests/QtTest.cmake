@@ -1,5 +1,6 @@
 # One Qt Test executable per test_*.cpp in a folder, run headless with a private runtime folder. In a
-# browser build, the tests named in NOT_IN_BROWSER are built but not run (each folder says why).
+# browser build, the tests named in NOT_IN_BROWSER are neither built by default nor run (each folder says
+# why): each program linked for the browser costs minutes.
 function(gallopix_qt_tests prefix)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;NOT_IN_BROWSER" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
@@ -17,6 +18,7 @@ function(gallopix_qt_tests prefix)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${target} PRIVATE GALLOPIX_TEST_PICTURES="${CMAKE_BINARY_DIR}/test-pictures")
     if(EMSCRIPTEN AND name IN_LIST ARG_NOT_IN_BROWSER)
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
       continue()
     elseif(EMSCRIPTEN)
       add_test(NAME ${prefix}.${name} COMMAND ${GALLOPIX_WEB_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/qtest_page.py
