@@ -6,8 +6,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
 
 #include <emscripten.h>
 
@@ -52,7 +57,54 @@ EM_JS(void, show_ended_line, (const char* line), {
 });
 // clang-format on
 
+// Whenever a window is shown, blocked or activated, the newest modal window (Qt keeps them newest first) is
+// raised over the others and given the keys once the event is done. The page's window stack otherwise keeps
+// a box that was raised later (by a click or a focus change under a modal loop) over a newer one, which
+// then stands under a blocked window with nothing taking the keys.
+class ModalOrder : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WindowBlocked:
+        case QEvent::WindowActivate:
+        case QEvent::FocusIn:
+            if (watched->isWindowType() && !m_pending) {
+                m_pending = true;
+                QTimer::singleShot(0, this, [this] { putNewestModalOnTop(); });
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void putNewestModalOnTop()
+    {
+        m_pending = false;
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (!modal || !modal->isVisible())
+            return;
+        modal->raise();
+        if (QGuiApplication::focusWindow() != modal)
+            modal->requestActivate();
+    }
+
+    bool m_pending = false;
+};
+
 }  // namespace
+
+void keepNewestModalOnTop()
+{
+    qApp->installEventFilter(new ModalOrder(qApp));
+}
 
 QString fetchBesidePage(const QString& name, const QString& into)
 {
