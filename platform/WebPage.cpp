@@ -4,6 +4,7 @@
 
 #include "platform/Translations.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -12,7 +13,10 @@
 #include <QLocale>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
+
+#include "platform/Form.h"
 
 #include <emscripten.h>
 
@@ -70,6 +74,11 @@ protected:
     {
         switch (event->type()) {
         case QEvent::Show:
+            if (auto* window = qobject_cast<QWindow*>(watched)) {
+                const QPointer<QWindow> shown(window);
+                QTimer::singleShot(0, this, [shown] { keepLayoutSize(shown); });
+            }
+            [[fallthrough]];
         case QEvent::WindowBlocked:
         case QEvent::WindowActivate:
         case QEvent::FocusIn:
@@ -94,6 +103,30 @@ private:
         modal->raise();
         if (QGuiApplication::focusWindow() != modal)
             modal->requestActivate();
+    }
+
+    // A screen of a fixed size that does not ask to fill the page keeps its size, centred: the page's
+    // first window, shown only after the whole game ran inside its showing, otherwise comes up filling the
+    // page from its top left, without its frame.
+    static void keepLayoutSize(const QPointer<QWindow>& shown)
+    {
+        if (!shown || !shown->isVisible())
+            return;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->windowHandle() != shown)
+                continue;
+            const QSize fixed = widget->minimumSize();
+            if (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen) ||
+                fixed != widget->maximumSize() || shown->geometry().size() == fixed)
+                return;
+            shown->setWindowStates(Qt::WindowNoState);
+            widget->resize(fixed);
+            centreOnPrimaryScreen(*widget);
+            // Its frame comes back with the plain state and is measured from the page once drawn: centred
+            // again by its whole frame then.
+            QTimer::singleShot(0, widget, [widget] { centreOnPrimaryScreen(*widget); });
+            return;
+        }
     }
 
     bool m_pending = false;
