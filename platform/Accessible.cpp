@@ -46,13 +46,7 @@ ScreenReaderNames::ScreenReaderNames(QObject* owner, std::function<void()> name)
 {
     installReadings();
     QAccessible::installActivationObserver(this);
-#ifdef Q_OS_WASM
-    // The page builds its readers' elements from the names the controls have when its screen reader button
-    // is pressed, before it tells the game that a reader listens: the names are there from the start.
-    m_name();
-#else
     refresh();
-#endif
 }
 
 ScreenReaderNames::~ScreenReaderNames()
