@@ -8,6 +8,8 @@
 
 #ifdef Q_OS_WASM
 #include "platform/WebPage.h"
+
+#include <QAccessible>
 #endif
 
 #include <cstdio>
@@ -43,6 +45,10 @@ Application::Application(const char* programName) : QApplication(programNameOnly
     // and when the last window closes the page says that the game has ended.
     web::bringStartFiles();
     connect(this, &QGuiApplication::lastWindowClosed, this, [] { web::showEnded(); });
+    // The page's accessible tree is built from the application's root object, which Qt sets only when its
+    // own loop starts; the game's screens run their own loops from main, so the root is set here.
+    QAccessible::setRootObject(this);
+    web::keepNewestModalOnTop();
 #endif
 }
 

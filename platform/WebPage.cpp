@@ -4,10 +4,19 @@
 
 #include "platform/Translations.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/Form.h"
 
 #include <emscripten.h>
 
@@ -52,7 +61,83 @@ EM_JS(void, show_ended_line, (const char* line), {
 });
 // clang-format on
 
+// Whenever a window is shown, blocked or activated, the newest modal window (Qt keeps them newest first) is
+// raised over the others and given the keys once the event is done. The page's window stack otherwise keeps
+// a box that was raised later (by a click or a focus change under a modal loop) over a newer one, which
+// then stands under a blocked window with nothing taking the keys.
+class ModalOrder : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (auto* window = qobject_cast<QWindow*>(watched)) {
+                const QPointer<QWindow> shown(window);
+                QTimer::singleShot(0, this, [shown] { keepLayoutSize(shown); });
+            }
+            [[fallthrough]];
+        case QEvent::WindowBlocked:
+        case QEvent::WindowActivate:
+        case QEvent::FocusIn:
+            if (watched->isWindowType() && !m_pending) {
+                m_pending = true;
+                QTimer::singleShot(0, this, [this] { putNewestModalOnTop(); });
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void putNewestModalOnTop()
+    {
+        m_pending = false;
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (!modal || !modal->isVisible())
+            return;
+        modal->raise();
+        if (QGuiApplication::focusWindow() != modal)
+            modal->requestActivate();
+    }
+
+    // A screen of a fixed size that does not ask to fill the page keeps its size, centred: the page's
+    // first window, shown only after the whole game ran inside its showing, otherwise comes up filling the
+    // page from its top left, without its frame.
+    static void keepLayoutSize(const QPointer<QWindow>& shown)
+    {
+        if (!shown || !shown->isVisible())
+            return;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->windowHandle() != shown)
+                continue;
+            const QSize fixed = widget->minimumSize();
+            if (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen) ||
+                fixed != widget->maximumSize() || shown->geometry().size() == fixed)
+                return;
+            shown->setWindowStates(Qt::WindowNoState);
+            widget->resize(fixed);
+            centreOnPrimaryScreen(*widget);
+            // Its frame comes back with the plain state and is measured from the page once drawn: centred
+            // again by its whole frame then.
+            QTimer::singleShot(0, widget, [widget] { centreOnPrimaryScreen(*widget); });
+            return;
+        }
+    }
+
+    bool m_pending = false;
+};
+
 }  // namespace
+
+void keepNewestModalOnTop()
+{
+    qApp->installEventFilter(new ModalOrder(qApp));
+}
 
 QString fetchBesidePage(const QString& name, const QString& into)
 {

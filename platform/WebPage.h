@@ -14,6 +14,10 @@ QString fetchBesidePage(const QString& name, const QString& into);
 // languages. A file the server does not have is left out, as a missing file is on the desktop.
 void bringStartFiles();
 
+// Keeps the page's windows in the desktop's order: the newest modal box stands over every other window and
+// takes the keys, however the windows under it were shown or raised meanwhile.
+void keepNewestModalOnTop();
+
 // Replaces the game's picture on the page with one line: the game has ended, in the player's language.
 void showEnded();
 
