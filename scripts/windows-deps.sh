@@ -27,29 +27,9 @@ sndfile_options=(
   -DENABLE_PACKAGE_CONFIG=ON
 )
 
-# A sources list and state folder of our own: Debian 13's source packages from the archive the machine's apt
-# already uses, while the machine's own apt set-up stays as it is.
-apt_dir=$cache/apt
-archive=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null | sed -n 's/^URIs:[[:space:]]*//p' | head -n 1 || true)
-[ -n "$archive" ] || archive=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' \
-  /etc/apt/sources.list 2>/dev/null || true)
-[ -n "$archive" ] || { echo "windows-deps: no Debian archive in this machine's apt sources" >&2; exit 1; }
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial"
-cat >"$apt_dir/sources.list" <<EOF
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $archive trixie main
-EOF
-apt_own=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=- -o "Dir::State::Lists=$apt_dir/lists"
-         -o "Dir::Cache::Archives=$apt_dir/archives" -o APT::Get::List-Cleanup=0)
-apt-get "${apt_own[@]}" -q update >/dev/null
-
-source_version() { apt-cache "${apt_own[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -V | tail -n 1; }
-
-# unpacked SOURCE DIR: the source package unpacked in DIR, its folder printed.
-unpacked() {
-  rm -rf "$2" && mkdir -p "$2"
-  (cd "$2" && apt-get "${apt_own[@]}" -q source --only-source "$1=$(source_version "$1")" >/dev/null)
-  find "$2" -mindepth 1 -maxdepth 1 -type d | head -n 1
-}
+# Debian 13's source packages, through a sources list and state folder of our own.
+. "$top/scripts/debian-sources.sh"
+own_sources "$cache/apt" windows-deps
 
 key() { printf '%s\n' "$@" | sha256sum | cut -c1-12; }
 
