@@ -29,6 +29,8 @@ from page import BLUE, FACE, SILVER, Page, PageWalk, key, screen_of, wine  # noq
 
 import cues as heard_cues  # noqa: E402  (tests/windows/cues.py: what a recording of two races must hold)
 
+FIRST_SOUND_MS = 300.0  # how much later than its tick the page's first sound, the jingle at Go, may start
+
 
 def to_race(walk, players=1):
     """From the main menu to a race screen, by mouse: one player betting 10 on horse 1."""
@@ -102,7 +104,10 @@ def case_cues(args):
     path = os.path.join(args.shots, "races.wav")
     rec.write_wav(path, samples)
     print(f"kept: {path} ({len(samples) / rec.RATE:.1f} s, peak {rec.loudest(samples):.3f})")
-    heard = heard_cues.Heard(samples, recorder, args.site)
+    # A page's first sound also starts the browser's audio output, which on a busy machine takes up to a few
+    # hundred milliseconds more than a sound driver's start: the first tick may come that much sooner after
+    # the jingle. Every later tick keeps the desktop's 800 ms, to the same 50 ms.
+    heard = heard_cues.Heard(samples, recorder, args.site, first_cue_ms=FIRST_SOUND_MS)
     for start, end in rec.stretches(samples):
         print(f"  sound {rec.ms_of(start):.1f}..{rec.ms_of(end):.1f} ms")
     heard_cues.first_race(None, heard, go, box_seen)

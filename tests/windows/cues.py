@@ -189,8 +189,9 @@ class Session:
 class Heard:
     """What one recording holds, measured against the cues."""
 
-    def __init__(self, samples, recorder, cue_folder):
+    def __init__(self, samples, recorder, cue_folder, first_cue_ms=FIRST_CUE_MS):
         self.samples, self.recorder = samples, recorder
+        self.first_cue_ms = first_cue_ms  # how much later than its tick the run's first cue may start
         self.cues = {name: rec.read_cue(os.path.join(cue_folder, name + ".wav")) for name in ("happy", "move", "victory")}
         self.lengths = {name: rec.audible_length(cue) for name, cue in self.cues.items()}
 
@@ -228,10 +229,10 @@ class Heard:
     def ticks(self, start_at, what, first_cue=False):
         """The race's ticks from the cue at start_at: hoof beats, each 800 ms after the one before, until the
         fanfare, 800 ms after the last of them. Gives the hoof beats' onsets and the fanfare's. The first
-        interval may be FIRST_CUE_MS short when the cue at start_at was the run's first."""
+        interval may be first_cue_ms short when the cue at start_at was the run's first."""
         beats, previous = [], start_at
         tick = rec.samples_of(TICK_MS)
-        window = rec.samples_of(FIRST_CUE_MS + 100)
+        window = rec.samples_of(self.first_cue_ms + 100)
         while True:
             near = previous + tick
             move_at, move_score = self.find("move", near - window, near + window)
@@ -245,7 +246,7 @@ class Heard:
             interval = rec.ms_of(at - previous)
             print(f"  {name}.wav at {rec.ms_of(at):.1f} ms ({interval:.1f} ms after the cue before; match "
                   f"{max(move_score, win_score):.3f})")
-            allowed = FIRST_CUE_MS if first_cue and not beats else ON_TIME_MS
+            allowed = self.first_cue_ms if first_cue and not beats else ON_TIME_MS
             late = WINNING_TICK_MS if name == "victory" else 0.0
             if not -allowed <= interval - TICK_MS <= allowed + late:
                 raise Failure(f"{what}: {name}.wav of tick {len(beats) + 1} starts {interval:.0f} ms after the cue "
