@@ -122,9 +122,11 @@ private:
             shown->setWindowStates(Qt::WindowNoState);
             widget->resize(fixed);
             centreOnPrimaryScreen(*widget);
-            // Its frame comes back with the plain state and is measured from the page once drawn: centred
-            // again by its whole frame then.
-            QTimer::singleShot(0, widget, [widget] { centreOnPrimaryScreen(*widget); });
+            // Its frame comes back with the plain state and is measured from the page once drawn, which on a
+            // busy machine may take a few frames: centred again by its whole frame then (moving it only
+            // where the frame has changed since).
+            for (const int after : {0, 100, 500})
+                QTimer::singleShot(after, widget, [widget] { centreOnPrimaryScreen(*widget); });
             return;
         }
     }

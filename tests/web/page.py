@@ -101,7 +101,8 @@ class Page(Browser):
                 if centred and (abs(window["left"] - want[0]) > 1 or abs(window["top"] - want[1]) > 1):
                     continue
                 time.sleep(0.2)  # let it paint
-                return window
+                # As it stands now: it may have moved into place while it painted.
+                return next((w for w in self.windows() if key(w) == key(window)), window)
             time.sleep(0.05)
         raise Failure(f"no {what} of {size[0]}x{size[1]}{' centred' if centred else ''}; windows: {self.windows()}")
 
@@ -367,12 +368,23 @@ class PageWalk(wine.Walk):
         self.game.await_window("main menu again", self.game.size)
         time.sleep(0.3)
         self.game.key("ctrl+q")  # the door's shortcut
-        window = self.game.await_window("thank-you screen", wine.LAYOUT["thank-you"]["size"], centred=False)
+        size = wine.LAYOUT["thank-you"]["size"]
+        window = self.game.await_window("thank-you screen", size, centred=False)
         screen = screen_of("thank-you", window)
         width, height = self.game.size
-        whole_top = window["top"] - (22 if window["decorated"] else 0)
-        if abs(window["left"] + window["width"] / 2 - width / 2) > 3 or \
-                abs((whole_top + window["top"] + window["height"]) / 2 - height / 2) > 6:
+
+        def centred(window):
+            whole_top = window["top"] - (22 if window["decorated"] else 0)
+            return abs(window["left"] + window["width"] / 2 - width / 2) <= 3 and \
+                abs((whole_top + window["top"] + window["height"]) / 2 - height / 2) <= 6
+
+        # The page gives the screen back its frame once drawn, and centres it again by the whole frame then:
+        # it stands centred within a second, as a player sees it settle.
+        deadline = time.monotonic() + 1.0
+        while not centred(window) and time.monotonic() < deadline:
+            time.sleep(0.05)
+            window = next((w for w in self.game.windows() if key(w) == key(window)), window)
+        if not centred(window):
             raise Failure(f"the thank-you screen is not centred: {window}")
         frame = self.await_screen(screen, MAROON, "thank-you screen", outside=None)
         self.expect_some(frame, "the horse", screen.area("SpeedButton1"), wine.brown, least=100)
