@@ -15,19 +15,9 @@ set(runtime_dlls ${qt_prefix}/bin/Qt6Core.dll ${qt_prefix}/bin/Qt6Gui.dll ${qt_p
 set(platform_plugins ${qt_prefix}/plugins/platforms/qwindows.dll)
 set(style_plugins ${qt_prefix}/plugins/styles/qmodernwindowsstyle.dll)
 
-# The face the screens are measured in, brought along rather than trusted to the system (SIL Open Font
-# Licence), and Qt's own words in the shipped languages (the same files on every system).
-set(font_folder /usr/share/fonts/truetype/liberation)
-set(fonts ${font_folder}/LiberationSans-Regular.ttf ${font_folder}/LiberationSans-Bold.ttf)
-set(qt_translations)
-foreach(language ${GALLOPIX_LANGUAGES})
-  list(APPEND qt_translations /usr/share/qt6/translations/qtbase_${language}.qm)
-endforeach()
-foreach(file ${fonts} ${qt_translations})
-  if(NOT EXISTS ${file})
-    message(FATAL_ERROR "${file} is missing (bash scripts/setup.sh --windows installs it)")
-  endif()
-endforeach()
+# The face the screens are measured in and Qt's own words, brought along.
+include(${CMAKE_CURRENT_LIST_DIR}/shipped-beside.cmake)
+gallopix_shipped_beside(--windows)
 set(licences ${qt_prefix}/licenses)
 set(font_licence /usr/share/doc/fonts-liberation2/copyright)
 

@@ -68,26 +68,19 @@ leg_play() {
   return $status
 }
 leg_debian13() { bash "$top/scripts/test-debian.sh" trixie plain; }
-leg_windows() {
-  if [ -n "$prepare_pid" ]; then
-    wait "$prepare_pid" || echo "test: the windows leg's preparation failed; the leg tries again"
-    echo "== windows: prepared beside the legs before it"
-    grep -E '^(windows|windows-deps|setup): ' "$prepare_log" || true
-    rm -f "$prepare_log"
-    prepare_pid=""
-  fi
-  bash "$top/scripts/windows.sh" --tests
+# prepared LEG: waits for the leg's preparation started at the run's start (prepare_beside), and prints
+# what it did.
+prepared() {
+  local leg=$1
+  [ -n "${prepare_pid[$leg]:-}" ] || return 0
+  wait "${prepare_pid[$leg]}" || echo "test: the $leg leg's preparation failed; the leg tries again"
+  echo "== $leg: prepared beside the legs before it"
+  grep -E "^($leg|$leg-deps|setup): " "${prepare_log[$leg]}" || true
+  rm -f "${prepare_log[$leg]}"
+  unset "prepare_pid[$leg]"
 }
-leg_web() {
-  if [ -n "$web_prepare_pid" ]; then
-    wait "$web_prepare_pid" || echo "test: the web leg's preparation failed; the leg tries again"
-    echo "== web: prepared beside the legs before it"
-    grep -E '^(web|web-deps|setup): ' "$web_prepare_log" || true
-    rm -f "$web_prepare_log"
-    web_prepare_pid=""
-  fi
-  bash "$top/scripts/web.sh" --tests
-}
+leg_windows() { prepared windows && bash "$top/scripts/windows.sh" --tests; }
+leg_web() { prepared web && bash "$top/scripts/web.sh" --tests; }
 
 leg_repro() { bash "$top/scripts/repro.sh"; }
 
@@ -109,19 +102,15 @@ describe() {
 # Qt for Windows, where it is not built yet, is the longest build of all, and most legs' tests wait on real
 # time more than they compute: the windows leg's preparation starts at once, beside the legs before it, at
 # the lowest priority, so that it takes only the time they leave. The leg itself waits for it.
-prepare_pid=""
-if [[ " ${legs[*]} " == *" windows "* ]]; then
-  prepare_log=$(mktemp)
-  nice -n 19 bash "$top/scripts/windows.sh" --prepare >"$prepare_log" 2>&1 &
-  prepare_pid=$!
-fi
 # So is Qt for WebAssembly, the next longest: prepared the same way, beside the legs before its own.
-web_prepare_pid=""
-if [[ " ${legs[*]} " == *" web "* ]]; then
-  web_prepare_log=$(mktemp)
-  nice -n 19 bash "$top/scripts/web.sh" --prepare >"$web_prepare_log" 2>&1 &
-  web_prepare_pid=$!
-fi
+declare -A prepare_pid=() prepare_log=()
+for leg in windows web; do
+  if [[ " ${legs[*]} " == *" $leg "* ]]; then
+    prepare_log[$leg]=$(mktemp)
+    nice -n 19 bash "$top/scripts/$leg.sh" --prepare >"${prepare_log[$leg]}" 2>&1 &
+    prepare_pid[$leg]=$!
+  fi
+done
 
 status=0
 summary=()

@@ -191,16 +191,7 @@ class PageWalk(wine.Walk):
 
     # -- the walk, screen by screen ---------------------------------------------------------------------
 
-    def play(self):
-        menu = self.main_menu()
-        self.help_boxes(menu)
-        self.click(menu, "BTGo")
-        user = self.set_up()
-        bet, first = self.betting()
-        self.refused_stake(bet)
-        self.first_race(bet, first)
-        self.second_race(bet)
-        self.leave(bet, user, menu)
+    # play() is the Windows walk's own, screen by screen through the methods below.
 
     def main_menu(self):
         window = self.game.await_window("main menu", self.game.size, timeout=90)
