@@ -33,8 +33,12 @@ serve_site() {
 if [ "$codename" != trixie ]; then
   . "$top/scripts/debian-root.sh"
   root="${GALLOPIX_ROOT_CACHE:-/var/cache/gallopix-roots}/trixie-web"
+  # The web preset reads Qt for WebAssembly and emscripten's folders at the default cache's path: another
+  # cache is seen there too (its links name its own path, where it is bound as well).
+  preset_cache=/var/cache/gallopix-web
   cleanup() {
     mountpoint -q "$root$cache" && umount -l "$root$cache"
+    [ "$cache" = "$preset_cache" ] || ! mountpoint -q "$root$preset_cache" || umount -l "$root$preset_cache"
     leave_root "$root"
   }
   trap cleanup EXIT
@@ -42,6 +46,10 @@ if [ "$codename" != trixie ]; then
   # Qt for WebAssembly is kept outside the root, which may be made anew.
   mkdir -p "$cache" "$root$cache"
   mountpoint -q "$root$cache" || mount --bind "$cache" "$root$cache"
+  if [ "$cache" != "$preset_cache" ]; then
+    mkdir -p "$root$preset_cache"
+    mountpoint -q "$root$preset_cache" || mount --bind "$cache" "$root$preset_cache"
+  fi
   find "$root/tmp" -mindepth 1 -delete 2>/dev/null || true
   rm -rf "$root/src/gallopix/build-web"
   status=0
