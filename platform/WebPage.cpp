@@ -12,11 +12,10 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
-#include "platform/Form.h"
 
 #include <emscripten.h>
 
@@ -105,9 +104,9 @@ private:
             modal->requestActivate();
     }
 
-    // A screen of a fixed size that does not ask to fill the page keeps its size, centred: the page's
-    // first window, shown only after the whole game ran inside its showing, otherwise comes up filling the
-    // page from its top left, without its frame.
+    // A screen of a fixed size that does not ask to fill the page keeps its size, centred: a window with no
+    // owner comes up filling the page from its top left, without its frame (the page's first window too,
+    // shown only after the whole game ran inside its showing).
     static void keepLayoutSize(const QPointer<QWindow>& shown)
     {
         if (!shown || !shown->isVisible())
@@ -120,15 +119,25 @@ private:
                 fixed != widget->maximumSize() || shown->geometry().size() == fixed)
                 return;
             shown->setWindowStates(Qt::WindowNoState);
-            widget->resize(fixed);
-            centreOnPrimaryScreen(*widget);
-            // Its frame comes back with the plain state and is measured from the page once drawn, which on a
-            // busy machine may take a few frames: centred again by its whole frame then (moving it only
-            // where the frame has changed since).
-            for (const int after : {0, 100, 500})
-                QTimer::singleShot(after, widget, [widget] { centreOnPrimaryScreen(*widget); });
+            centreByItsFrame(*shown, fixed);
             return;
         }
+    }
+
+    // Gives a shown window this size, centred on the primary screen by its whole frame as the page has it
+    // now, through the window itself. Its frame is back with the plain state, but its widget still holds
+    // the frame it was told of with its last move or resize (none, from while it filled the page), and a
+    // geometry of its own that the page may since have changed: a move by the widget would centre it as if
+    // it had no title bar, or be taken for no move at all. The window's move and resize tell the widget.
+    static void centreByItsFrame(QWindow& window, const QSize& size)
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QMargins frame = window.frameMargins();
+        QRect whole = QRect(QPoint(), size).marginsAdded(frame);
+        whole.moveCenter(screen->availableGeometry().center());
+        window.setGeometry(whole.marginsRemoved(frame));
     }
 
     bool m_pending = false;

@@ -66,6 +66,9 @@ def case_walk(args):
             walk.play()
         except Failure:
             walk.picture("failure")
+            # What the page said last, where the game may have told why.
+            for level, text in page.console[-20:]:
+                print(f"page console ({level}): {text}")
             raise
 
 

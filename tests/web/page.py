@@ -365,24 +365,25 @@ class PageWalk(wine.Walk):
         width, height = self.game.size
 
         def centred(window):
-            whole_top = window["top"] - (22 if window["decorated"] else 0)
-            return abs(window["left"] + window["width"] / 2 - width / 2) <= 3 and \
-                abs((whole_top + window["top"] + window["height"]) / 2 - height / 2) <= 6
+            left, top, outer_width, outer_height = window["outer"]
+            return window["decorated"] and window["top"] > top and \
+                abs(left + outer_width / 2 - width / 2) <= 1 and abs(top + outer_height / 2 - height / 2) <= 1
 
-        # The page gives the screen back its frame once drawn, and centres it again by the whole frame then:
-        # it stands centred within a second, as a player sees it settle.
-        deadline = time.monotonic() + 1.0
-        while not centred(window) and time.monotonic() < deadline:
-            time.sleep(0.05)
-            window = next((w for w in self.game.windows() if key(w) == key(window)), window)
+        # Centred by its whole frame, title bar and all, as soon as it is seen at its own size, and standing
+        # there still once it has been looked at.
         if not centred(window):
-            raise Failure(f"the thank-you screen is not centred: {window}")
+            raise Failure(f"the thank-you screen is not centred by its frame: {window}")
         frame = self.await_screen(screen, MAROON, "thank-you screen", outside=None)
         self.expect_some(frame, "the horse", screen.area("SpeedButton1"), wine.brown, least=100)
         self.expect_some(frame, "THANK YOU !!! in blue", screen.area("Label1"),
                          lambda p: p[2] > 150 and p[0] < 100 and p[1] < 100, least=30)
         self.edges(frame, screen, ["Button2"], MAROON)
-        self.picture("thank-you", screen=screen.rect())
+        self.picture("thank-you", screen=tuple(window["outer"]))  # with its frame
+        now = [w for w in self.game.windows() if (w["width"], w["height"]) == tuple(size)]
+        if [key(w) for w in now] != [key(window)]:
+            raise Failure(f"the thank-you screen moved after it was first seen: {window}, now {now}")
+        print(f"ok: the thank-you screen stands centred by its frame {window['outer']}, its client area at "
+              f"{window['left']},{window['top']}")
         self.click(screen, "Button2")
         if self.game.wait_end(20) is None:
             raise Failure("the game did not end after Close")
