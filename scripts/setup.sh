@@ -79,6 +79,7 @@ web=(
   chromium python3-websocket                  # the page's tests: a real headless browser, over DevTools
   pulseaudio pulseaudio-utils sox imagemagick # a private sound server it plays into, recordings, pictures
   procps                                      # ps, which the tests read their own processes with
+  xvfb openbox xdotool x11-utils              # the browser in a real window, keys typed as a keyboard types
 )
 
 with_tests=false

@@ -104,10 +104,13 @@ class Browser:
 
     folder: what the site serves; size: the viewport (CSS pixels); scale: the device pixel ratio;
     languages: the browser's languages, first the one it prefers (e.g. ("de-DE", "de")); sound: play into a
-    private PulseAudio (self.sound); keep: where the browser's and the server's output go."""
+    private PulseAudio (self.sound); keep: where the browser's and the server's output go; display: the
+    environment of an X display (DISPLAY) to show a real browser window on, its page sized to size, in place
+    of a headless one."""
 
-    def __init__(self, folder, size=(1024, 768), scale=1, languages=("en-US", "en"), sound=False, keep=None):
-        self.size, self.scale, self.languages = size, scale, languages
+    def __init__(self, folder, size=(1024, 768), scale=1, languages=("en-US", "en"), sound=False, keep=None,
+                 display=None):
+        self.size, self.scale, self.languages, self.display = size, scale, languages, display
         self.home = tempfile.mkdtemp(prefix="gallopix-web-")
         self.keep = keep or self.home
         os.makedirs(self.keep, exist_ok=True)
@@ -118,7 +121,7 @@ class Browser:
         self.console = []  # what the page wrote to its console, as (level, text)
         try:
             self.site = Site(folder, self.log)
-            env = dict(os.environ, HOME=self.home, LANGUAGE=":".join(languages).replace("-", "_"))
+            env = dict(os.environ, HOME=self.home, LANGUAGE=":".join(languages).replace("-", "_"), **(display or {}))
             if sound:
                 self.sound = SoundServer(self.home)
                 self.sound.start(env)
@@ -140,7 +143,8 @@ class Browser:
         profile = os.path.join(self.home, "profile")
         # The closed network refuses Chromium's own connections: none is made. As root (a container or CI)
         # Chromium starts only without its sandbox; a player's browser keeps it.
-        flags = ["--headless=new", "--remote-debugging-port=0", f"--user-data-dir={profile}", "--no-first-run",
+        flags = [] if self.display else ["--headless=new"]
+        flags += ["--remote-debugging-port=0", f"--user-data-dir={profile}", "--no-first-run",
                  "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
                  "--disable-sync", "--disable-quic", "--disable-gpu", "--disable-extensions",
                  "--hide-scrollbars",
@@ -170,11 +174,27 @@ class Browser:
                                                   suppress_origin=True)
         for domain in ("Page", "Runtime"):
             self.call(f"{domain}.enable")
-        self.call("Emulation.setDeviceMetricsOverride", width=self.size[0], height=self.size[1],
-                  deviceScaleFactor=self.scale, mobile=False)
+        if self.display:
+            self._fit_window()
+        else:
+            self.call("Emulation.setDeviceMetricsOverride", width=self.size[0], height=self.size[1],
+                      deviceScaleFactor=self.scale, mobile=False)
         self.call("Emulation.setUserAgentOverride", userAgent=self.evaluate("navigator.userAgent"),
                   acceptLanguage=",".join(self.languages))
         self.call("Emulation.setFocusEmulationEnabled", enabled=True)
+
+    def _fit_window(self):
+        """A real window: its outer size made what the page needs to be size, beside the browser's own bars."""
+        window = self.call("Browser.getWindowForTarget")["windowId"]
+        for _ in range(3):
+            inner = self.evaluate("[window.innerWidth, window.innerHeight, window.outerWidth, window.outerHeight]")
+            if inner[:2] == list(self.size):
+                return
+            self.call("Browser.setWindowBounds", windowId=window, bounds={
+                "left": 0, "top": 0, "width": self.size[0] + inner[2] - inner[0],
+                "height": self.size[1] + inner[3] - inner[1], "windowState": "normal"})
+            time.sleep(0.5)
+        raise Failure(f"the browser's window does not give its page {self.size}: {inner}")
 
     def close(self):
         """Stops the browser, the sound server and the web server, each by its process id."""
