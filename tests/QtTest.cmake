@@ -10,7 +10,7 @@ function(gallopix_qt_tests prefix)
     if(EMSCRIPTEN)
       # In a browser: with Qt's page beside it (<target>.html), run in headless Chromium (web/qtest_page.py).
       qt_add_executable(${target} ${test_source} ${ARG_SOURCES})
-      target_link_options(${target} PRIVATE ${GALLOPIX_WEB_LINK_OPTIONS})
+      target_link_options(${target} PRIVATE ${GALLOPIX_WEB_TEST_LINK_OPTIONS})
     else()
       add_executable(${target} ${test_source} ${ARG_SOURCES})
     endif()
