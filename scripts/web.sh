@@ -33,8 +33,11 @@ serve_site() {
 if [ "$codename" != trixie ]; then
   . "$top/scripts/debian-root.sh"
   root="${GALLOPIX_ROOT_CACHE:-/var/cache/gallopix-roots}/trixie-web"
+  # The web preset names the cache by its default folder: a cache kept elsewhere is seen there too.
+  default_cache=/var/cache/gallopix-web
   cleanup() {
     mountpoint -q "$root$cache" && umount -l "$root$cache"
+    [ "$cache" = "$default_cache" ] || ! mountpoint -q "$root$default_cache" || umount -l "$root$default_cache"
     leave_root "$root"
   }
   trap cleanup EXIT
@@ -42,6 +45,10 @@ if [ "$codename" != trixie ]; then
   # Qt for WebAssembly is kept outside the root, which may be made anew.
   mkdir -p "$cache" "$root$cache"
   mountpoint -q "$root$cache" || mount --bind "$cache" "$root$cache"
+  if [ "$cache" != "$default_cache" ]; then
+    mkdir -p "$root$default_cache"
+    mountpoint -q "$root$default_cache" || mount --bind "$cache" "$root$default_cache"
+  fi
   find "$root/tmp" -mindepth 1 -delete 2>/dev/null || true
   rm -rf "$root/src/gallopix/build-web"
   status=0
