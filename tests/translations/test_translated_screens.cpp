@@ -3,7 +3,8 @@
 // escaped the translation. Under French, German and Spanish every text fits its control in every state;
 // under en_XA (and English on Windows) the places that overflow are reported and held against the known
 // margins below, so a new overflow or a place that has room again shows. English is measured too, against
-// figures known by hand. On Windows the test runs on Qt's windows platform, whose fonts the game has there.
+// figures known by hand. On Windows the test runs on Qt's windows platform, whose fonts the game has there;
+// in a browser on the page's own platform, with the face and the languages fetched from beside its page.
 #include "fit.h"
 #include "walk.h"
 
