@@ -96,12 +96,36 @@ private:
     void putNewestModalOnTop()
     {
         m_pending = false;
+        giveActivationFocus();
         QWindow* modal = QGuiApplication::modalWindow();
         if (!modal || !modal->isVisible())
             return;
         modal->raise();
         if (QGuiApplication::focusWindow() != modal)
             modal->requestActivate();
+    }
+
+    // The page makes a window active as it is shown, before its widgets are visible, so the toolkit finds
+    // nothing there to take the focus then, and a window that holds the focus itself (the main menu, whose
+    // buttons take none) is left with no focus at all, and a screen reader never hears its name: the focus
+    // goes where activation gives it on the desktop, to the window's last focused control, else the first
+    // its tab order reaches, else the window itself.
+    static void giveActivationFocus()
+    {
+        QWidget* active = QApplication::activeWindow();
+        if (!active || !active->isVisible() || QApplication::focusWidget())
+            return;
+        if (QWidget* last = active->focusWidget(); last && last->isVisible() && last->isEnabled()) {
+            last->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+        for (QWidget* w = active->nextInFocusChain(); w && w != active; w = w->nextInFocusChain())
+            if (w->window() == active && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::ActiveWindowFocusReason);
+                return;
+            }
+        if (active->focusPolicy() != Qt::NoFocus)
+            active->setFocus(Qt::ActiveWindowFocusReason);
     }
 
     // A screen of a fixed size that does not ask to fill the page keeps its size, centred: a window with no

@@ -2,6 +2,7 @@
 // with nothing in the test moving the focus first.
 #include "screens/test_bet_fixture.h"
 
+#include "events/Waits.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/RecordingSound.h"
 #include "platform/Dialogs.h"
@@ -9,6 +10,10 @@
 #include "screens/UIntro.h"
 #include "screens/UMenu.h"
 #include "screens/UUser.h"
+
+#ifdef Q_OS_WASM
+#include "platform/WebPage.h"
+#endif
 
 #include <QApplication>
 #include <QDialog>
@@ -55,6 +60,10 @@ Seen look(QWidget* window)
     Seen seen;
     if (!QTest::qWaitForWindowActive(window))
         return seen;
+#ifdef Q_OS_WASM
+    // The page gives the focus once the window it made active is on the page.
+    events::waitUntil([] { return QApplication::focusWidget() != nullptr; }, 1000);
+#endif
     seen.first = focusName();
     seen.round = tabRound(window);
     seen.back = tabRound(window, Qt::ShiftModifier);
@@ -123,7 +132,15 @@ class FocusOrderTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { platform::installScreenFonts(); }
+    void initTestCase()
+    {
+        platform::installScreenFonts();
+#ifdef Q_OS_WASM
+        // The page's windows kept in the desktop's order and given the focus, as the game's application
+        // keeps them there.
+        platform::web::keepNewestModalOnTop();
+#endif
+    }
     void firstFocusAndTabRound_data();
     void firstFocusAndTabRound();
 };

@@ -1,9 +1,14 @@
 // The start screen: the menu comes first, alone; once it closes, the thank-you screen comes up and Close ends it.
+#include "events/Waits.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/RecordingSound.h"
 #include "screens/Session.h"
 #include "screens/UIntro.h"
 #include "screens/UMenu.h"
+
+#ifdef Q_OS_WASM
+#include "platform/WebPage.h"
+#endif
 
 #include <QPushButton>
 #include <QScreen>
@@ -59,6 +64,10 @@ class IntroScreenTest : public QObject {
     }
 
 private slots:
+#ifdef Q_OS_WASM
+    // The page's windows kept in the desktop's order and places, as the game's application keeps them there.
+    void initTestCase() { platform::web::keepNewestModalOnTop(); }
+#endif
     void init() { m_dialogs.clear(); }
 
     // The menu runs in the start screen's show event, alone and full screen; then the start screen is
@@ -84,9 +93,17 @@ private slots:
         QVERIFY(button(intro, "Button2")->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(&intro));
         QCOMPARE(QApplication::focusWidget(), button(intro, "Button2"));
-        const QPoint middle = intro.frameGeometry().center();
         const QPoint screen = intro.screen()->availableGeometry().center();
-        QVERIFY2((middle - screen).manhattanLength() <= 2, "the thank-you screen is centred");
+        // In a browser the page measures the window's frame once drawn, and the screen is centred by it then.
+        events::waitUntil([&] { return (intro.frameGeometry().center() - screen).manhattanLength() <= 2; }, 2000);
+        const QPoint middle = intro.frameGeometry().center();
+        QVERIFY2((middle - screen).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("the thank-you screen is centred: its frame %1,%2 %3x%4 (window %5,%6), "
+                                           "its middle %7,%8, the screen's %9,%10")
+                                .arg(intro.frameGeometry().x()).arg(intro.frameGeometry().y())
+                                .arg(intro.frameGeometry().width()).arg(intro.frameGeometry().height())
+                                .arg(intro.x()).arg(intro.y()).arg(middle.x()).arg(middle.y())
+                                .arg(screen.x()).arg(screen.y())));
         QVERIFY(m_dialogs.errors.isEmpty());
     }
 
@@ -114,7 +131,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&intro));
         button(intro, "Button2")->clearFocus();  // no focused button: only the access key can press it
         QTest::keyClick(&intro, Qt::Key_C, Qt::AltModifier);
-        QTRY_VERIFY(!intro.isVisible());  // an access key presses its button as a short animated click
+        // An access key presses its button as a short animated click.
+        QVERIFY(events::waitUntil([&] { return !intro.isVisible(); }));
         QVERIFY(m_dialogs.messages.isEmpty() && m_dialogs.errors.isEmpty());
     }
 

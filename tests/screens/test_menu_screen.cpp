@@ -1,4 +1,5 @@
 // The main menu: the panel centred by its resize arithmetic, the help and credits boxes, Go and Exit.
+#include "events/Waits.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/RecordingSound.h"
 #include "platform/Dialogs.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWindow>
 #include <QtTest>
 
 using screens::TFrmMenu;
@@ -117,9 +119,17 @@ private slots:
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
 
         QToolTip::hideText();
+#ifdef Q_OS_WASM
+        // A page cannot move the pointer (QCursor::setPos): the moves come to the window as the page's own
+        // pointer events bring them.
+        QWindow* window = menu.windowHandle();
+        QTest::mouseMove(window, QPoint(2, 2));  // away from the panel, then onto the button
+        QTest::mouseMove(window, button->mapTo(&menu, button->rect().center()));
+#else
         QTest::mouseMove(&menu, QPoint(2, 2));  // away from the panel, then onto the button
         QTest::mouseMove(button, button->rect().center());
-        QTRY_VERIFY(QToolTip::isVisible());
+#endif
+        QVERIFY(events::waitUntil([] { return QToolTip::isVisible(); }));
         QCOMPARE(QToolTip::text(), hint);
         QToolTip::hideText();
         menu.hide();
@@ -218,7 +228,7 @@ private slots:
         });
         watch.start(10);
         QTest::keyClick(&menu, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QTest::qWait(300);  // an animated click presses the button a moment later
+        events::wait(300);  // an animated click presses the button a moment later
         watch.stop();
         QCOMPARE(setUp, does == QLatin1String("set-up"));
         QCOMPARE(m_dialogs.messages.size(), does == QLatin1String("help") ? 2 : 0);

@@ -3,7 +3,8 @@
 // escaped the translation. Under French, German and Spanish every text fits its control in every state;
 // under en_XA (and English on Windows) the places that overflow are reported and held against the known
 // margins below, so a new overflow or a place that has room again shows. English is measured too, against
-// figures known by hand. On Windows the test runs on Qt's windows platform, whose fonts the game has there.
+// figures known by hand. On Windows the test runs on Qt's windows platform, whose fonts the game has there;
+// in a browser on the page's own platform, with the face and the languages fetched from beside its page.
 #include "fit.h"
 #include "walk.h"
 
@@ -23,6 +24,10 @@
 #include <QStyle>
 #include <QtTest>
 
+#ifdef Q_OS_WASM
+#include "platform/WebPage.h"
+#endif
+
 #include <algorithm>
 #include <cstdio>
 
@@ -36,6 +41,10 @@ QString translationFile(const QString& language)
     const QByteArray variable = "GALLOPIX_TEST_QM_" + language.toUpper().toLatin1();
     if (qEnvironmentVariableIsSet(variable.constData()))
         return qEnvironmentVariable(variable.constData());
+#ifdef Q_OS_WASM
+    // In a browser, where initTestCase brought it from beside the test's page, with Qt's own words.
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations/gallopix_%1.qm").arg(language));
+#endif
     if (language == QLatin1String("en_XA"))
         return QStringLiteral(GALLOPIX_PSEUDO_QM);
     return QStringLiteral(GALLOPIX_QM_DIR "/gallopix_%1.qm").arg(language);
@@ -302,6 +311,20 @@ class TranslatedScreensTest : public QObject {
 private slots:
     void initTestCase()
     {
+#ifdef Q_OS_WASM
+        // The page brings the face and the languages as the game's site does: fetched from beside the page
+        // into the program's folder before they are read.
+        platform::web::bringStartFiles();
+        const QDir program(QCoreApplication::applicationDirPath());
+        for (const char* language : {"fr", "de", "es", "en_XA"})
+            for (const char* file : {"translations/gallopix_%1.qm", "translations/qtbase_%1.qm"}) {
+                const QString name = QString::fromLatin1(file).arg(QLatin1String(language));
+                const QString problem = platform::web::fetchBesidePage(name, program.filePath(name));
+                // Qt has no words of its own for the pseudo-language.
+                if (!(name.startsWith(QLatin1String("translations/qtbase_en_XA"))))
+                    QVERIFY2(problem.isEmpty(), qPrintable(name + QStringLiteral(": ") + problem));
+            }
+#endif
         platform::installScreenFonts();
         // The room of every place was set for this face: other faces measure other widths.
         QCOMPARE(QFontInfo(platform::screenFont(11)).family(), QStringLiteral("Liberation Sans"));

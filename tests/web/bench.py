@@ -8,7 +8,8 @@
   browser's pictures of a few pixels), median of 9 after one to warm up, against Qt's bare window built the
   same way (its window in the page first drawn: more than one colour in it), as a ratio. Each run in a fresh
   browser profile, so nothing comes from the browser's cache.
-- Race tick: the race_tick benchmark's page, its printed tick against the desktop build's, as a ratio.
+- Race tick: the race_tick benchmark's page, its mean tick (timed race by race) against the desktop build's, as
+  a ratio.
 - Cue onset: on the race screen, Pause and Un Pause pressed 20 times, each playing the hoof beats at once: from
   the click's release (where the button acts) to the cue's first sample recorded from the private PulseAudio's null sink, median and worst.
 
@@ -107,7 +108,9 @@ def download(site, page, keep):
 
 
 def race_tick_of(text):
-    found = re.search(r"one tick \(strides, five moves, repaint\):\s*([\d.]+) us", text)
+    """The benchmark's mean tick, timed race by race: the browser's clock steps by 100 us without the page's
+    cross-origin isolation, longer than a tick takes, so one tick alone measures 0 there."""
+    found = re.search(r"one tick, mean:\s*([\d.]+) us", text)
     return float(found.group(1)) if found else None
 
 
@@ -117,7 +120,7 @@ def race_tick_in_browser(site, page, keep):
         deadline = time.monotonic() + 300
         while time.monotonic() < deadline:
             text = "\n".join(line for _, line in browser.console)
-            if "ratio:" in text:
+            if "ratio of the means:" in text:
                 return race_tick_of(text), text
             if "Application exit" in (browser.evaluate("(document.querySelector('#qtstatus') || {}).innerHTML || ''")
                                       or ""):

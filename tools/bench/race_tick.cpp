@@ -13,6 +13,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -104,6 +105,7 @@ int main(int argc, char** argv)
 
     constexpr int kRaces = 400;
     std::vector<double> tickNs, handlerNs, bareNs;
+    double tickTotalNs = 0, bareTotalNs = 0;
     BareLabels bare;
     int timerLeftOn = 0;
     for (int race = 0; race < kRaces; ++race) {
@@ -118,6 +120,11 @@ int main(int argc, char** argv)
             images[static_cast<std::size_t>(h)] = screen.findChild<QWidget*>(QStringLiteral("Image%1").arg(h + 1));
         auto* timer = screen.findChild<platform::RaceTimer*>(QStringLiteral("Timer1"));
 
+        // The race's ticks are timed one by one (their median) and all together (their mean): a browser's
+        // clock may step by a tenth of a millisecond, longer than one tick takes, but not than a race.
+        std::vector<std::array<int, rules::kHorses>> moves;
+        QElapsedTimer whole;
+        whole.start();
         while (timer->isEnabled()) {
             std::array<int, rules::kHorses> before{};
             for (std::size_t h = 0; h < images.size(); ++h)
@@ -130,12 +137,23 @@ int main(int argc, char** argv)
             flushPaint(screen);
             tickNs.push_back(static_cast<double>(clock.nsecsElapsed()));
 
-            clock.restart();
+            std::array<int, rules::kHorses>& moved = moves.emplace_back();
             for (std::size_t h = 0; h < images.size(); ++h)
-                bare.labels[h]->move(bare.labels[h]->x() + images[h]->x() - before[h], bare.labels[h]->y());
+                moved[h] = images[h]->x() - before[h];
+        }
+        tickTotalNs += static_cast<double>(whole.nsecsElapsed());
+
+        // The bare labels moved by the same distances, tick by tick.
+        whole.restart();
+        for (const std::array<int, rules::kHorses>& moved : moves) {
+            QElapsedTimer clock;
+            clock.start();
+            for (std::size_t h = 0; h < moved.size(); ++h)
+                bare.labels[h]->move(bare.labels[h]->x() + moved[h], bare.labels[h]->y());
             flushPaint(bare.window);
             bareNs.push_back(static_cast<double>(clock.nsecsElapsed()));
         }
+        bareTotalNs += static_cast<double>(whole.nsecsElapsed());
         screen.Close();
         timerLeftOn += timer->isEnabled() ? 1 : 0;
     }
@@ -148,6 +166,11 @@ int main(int argc, char** argv)
     std::printf("    of which the handler (cue, strides, moves): %8.1f us\n", median(handlerNs) / 1000.0);
     std::printf("  five bare 33x33 labels moved, repaint:   %8.1f us\n", floor / 1000.0);
     std::printf("  ratio: %.2fx (target 2x or less)\n", floor > 0 ? tick / floor : 0.0);
+    const double ticks = tickNs.empty() ? 1.0 : static_cast<double>(tickNs.size());
+    std::printf("mean of the same ticks, timed race by race (where the clock is too coarse for one tick):\n");
+    std::printf("  one tick, mean: %8.1f us\n", tickTotalNs / ticks / 1000.0);
+    std::printf("  five bare 33x33 labels moved, mean: %8.1f us\n", bareTotalNs / ticks / 1000.0);
+    std::printf("  ratio of the means: %.2fx\n", bareTotalNs > 0 ? tickTotalNs / bareTotalNs : 0.0);
     std::printf("  timers left running after a race closed: %d\n", timerLeftOn);
     return 0;
 }
