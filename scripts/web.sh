@@ -33,7 +33,9 @@ serve_site() {
 if [ "$codename" != trixie ]; then
   . "$top/scripts/debian-root.sh"
   root="${GALLOPIX_ROOT_CACHE:-/var/cache/gallopix-roots}/trixie-web"
+  preset_cache=/var/cache/gallopix-web  # where the web preset finds emscripten's folders and Qt
   cleanup() {
+    mountpoint -q "$root$preset_cache" && umount -l "$root$preset_cache"
     mountpoint -q "$root$cache" && umount -l "$root$cache"
     leave_root "$root"
   }
@@ -42,6 +44,11 @@ if [ "$codename" != trixie ]; then
   # Qt for WebAssembly is kept outside the root, which may be made anew.
   mkdir -p "$cache" "$root$cache"
   mountpoint -q "$root$cache" || mount --bind "$cache" "$root$cache"
+  # A cache folder of another name is where the preset looks too (Qt's files name the folder it was built in).
+  if [ "$cache" != "$preset_cache" ]; then
+    mkdir -p "$root$preset_cache"
+    mountpoint -q "$root$preset_cache" || mount --bind "$cache" "$root$preset_cache"
+  fi
   find "$root/tmp" -mindepth 1 -delete 2>/dev/null || true
   rm -rf "$root/src/gallopix/build-web"
   status=0
