@@ -330,8 +330,12 @@ def holds(page, screen, state, what):
                 elements.remove(element)
                 break
         else:
+            known = {word: value for word, value in bound.items() if isinstance(value, str)}
+            shown = {field: PLACEHOLDER.sub(lambda w: known.get(w.group(1), w.group(0)), want.get(field, ""))
+                     for field in ("name", "description")}
             raise Failure(f"{what}: no {'/'.join(PAGE_ROLES[want['role']])} element for {want['path']} named "
-                          f"{name!r}, described {description!r}, {'enabled' if enabled else 'disabled'}")
+                          f"{shown['name']!r}, described {shown['description']!r}, "
+                          f"{'enabled' if enabled else 'disabled'}")
     if elements:
         raise Failure(f"{what}: elements the desktop's readers do not get: "
                       + ", ".join(f"{e['role']} {e['name']!r}" for e in elements))
