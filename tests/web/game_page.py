@@ -11,21 +11,24 @@ missing-cue    move.wav missing on the server: one error box at the first tick, 
 language       the browser's language German gives the German game; a damaged German .qm leaves it English
 sizes          an 800 x 600 viewport, 1920 x 1080, and a device pixel ratio of 2: every screen inside the page,
                the menu filling it, the others centred
-accessibility  Chromium's accessibility tree of the menu, the set-up and the betting screens
+accessibility  what a screen reader gets of the menu, the set-up and the betting screens (Chromium's
+               accessibility tree, against the desktop readers' table), the race's notices and the paused race
 
 Exit status: 0 passed, 1 failed, 77 skipped (a tool missing and CI unset).
 """
 
 import argparse
+import json
 import os
+import re
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from browser import (SOUND_TOOLS, TOOLS, Failure, Recorder, close, fresh_pictures, missing_status,  # noqa: E402
-                     named_nodes, outcome, recording as rec, websocket_missing)
-from page import BLUE, FACE, SILVER, Page, PageWalk, key, screen_of, wine  # noqa: E402
+                     outcome, recording as rec, websocket_missing)
+from page import ALL, BLUE, FACE, SILVER, Page, PageWalk, key, screen_of, wine  # noqa: E402
 
 import cues as heard_cues  # noqa: E402  (tests/windows/cues.py: what a recording of two races must hold)
 
@@ -235,72 +238,186 @@ def case_sizes(args):
             print(f"ok: {name}: the menu fills the page, the set-up and betting screens stand centred inside it")
 
 
-# What the desktop's screen reader reads of each screen's controls (their accessible names). Qt's layer in the
-# page makes a button a <button> holding its name, which Chromium's tree reads as the desktop does; a group
-# box a <div> holding its name as text. Radio buttons and text fields become <input> elements, which the
-# layer gives no accessible name: those the test reports, beside what the desktop reads, and requires only
-# that they are there, one for each control.
+# What a screen reader gets of a screen in the page, against what the desktop's readers get (the readers'
+# table, tests/support/readers/screens.json): every element the table lists for the screen's state, with its
+# name, its description and whether it can be used, and no other element a reader stops at. Qt's layer in the
+# page gives each control an element of its own, by the role of its control: the roles below are Chromium's
+# for those elements (a label is a read-only text area there). The elements stand side by side in their
+# window's container, not nested as the controls are.
+READERS = os.path.join(HERE, "..", "support", "readers", "screens.json")
+PAGE_ROLES = {"Client": ("group",), "Grouping": ("group",), "Button": ("button",), "RadioButton": ("radio",),
+              "EditableText": ("textbox",), "StaticText": ("textbox",), "Graphic": ("image", "img")}
+READ_ROLES = {role for roles in PAGE_ROLES.values() for role in roles}
 PLAYER = "<i>Ann</i>"  # a name a player may type, which must stay text in the page
-NAMED = {
-    "menu": [("button", "Go! To Gallopix"), ("button", "Help,About"), ("button", "Exit")],
-    "set-up": [("button", "Go"), ("button", "Back")],
-    "betting": [("button", "Go"), ("button", "Back")],
-}
-UNNAMED = {  # role, how many, what the desktop reads
-    "set-up": [("radio", 4, "1 Player ... 4 Player"), ("textbox", 4, "the labels' texts: Name 1 ... Name 4")],
-    "betting": [("radio", 20, "Horse1, 1 - 38 ..."), ("textbox", 4, f"{PLAYER}'s bet ...")],
-}
-ROLES = {"radio": ("radio", "RadioButton"), "textbox": ("textbox", "TextField"), "button": ("button",)}
+SECOND = "Bob"
+PLACEHOLDER = re.compile(r"\{(\w+)\}")
+
+# The readers' elements of the topmost window that no window blocks: the page's container of them.
+A11Y_CONTAINER = """(() => %s('.qt-window').filter(w => w.isConnected && getComputedStyle(w).display !== 'none'
+      && !w.classList.contains('blocked'))
+    .sort((a, b) => (Number(getComputedStyle(b).zIndex) || 0) - (Number(getComputedStyle(a).zIndex) || 0))
+    .map(w => w.querySelector('.qt-window-a11y-container'))[0])()""" % ALL
 
 
-def tree_of(page, what):
-    nodes = named_nodes(page.accessibility_tree())
-    print(f"{what}: the accessibility tree holds")
-    for role, name in nodes:
-        if role not in ("none", "generic", "InlineTextBox", "LineBreak"):
-            print(f"  {role}: {name!r}")
-    return nodes
+def readers_table(screen):
+    with open(READERS, encoding="utf-8") as table:
+        return next(s for s in json.load(table)["screens"] if s["screen"] == screen)["elements"]
 
 
-def holds(nodes, screen, what):
-    missing = [f"{role} {name!r}" for role, name in NAMED[screen]
-               if not any(r in ROLES[role] and n == name for r, n in nodes)]
-    if missing:
-        raise Failure(f"{what}: the accessibility tree holds no {', '.join(missing)}")
-    for role, least, desktop in UNNAMED.get(screen, ()):
-        found = [n for r, n in nodes if r in ROLES[role]]
-        if len(found) < least:
-            raise Failure(f"{what}: the accessibility tree holds {len(found)} {role} elements, not {least}")
-        print(f"  {what}: {len(found)} {role} elements named {sorted(set(found))}; the desktop reads {desktop}")
+def ax_value(node, field):
+    return (node.get(field) or {}).get("value", "")
+
+
+def window_elements(page, what):
+    """The elements a reader walks in the top window, as Chromium's accessibility tree reads them."""
+    found = page.call("Runtime.evaluate", expression=A11Y_CONTAINER)["result"]
+    if "objectId" not in found:
+        raise Failure(f"{what}: the page has no readers' container in its top window")
+    page.call("Accessibility.enable")
+    nodes = page.call("Accessibility.queryAXTree", objectId=found["objectId"])["nodes"]
+    elements = []
+    for node in nodes:
+        role = ax_value(node, "role")
+        if node.get("ignored") or role not in READ_ROLES:
+            continue
+        props = {p["name"]: p.get("value", {}).get("value") for p in node.get("properties", ())}
+        elements.append({"role": role, "name": ax_value(node, "name"), "description": ax_value(node, "description"),
+                         "value": ax_value(node, "value"), "disabled": bool(props.get("disabled"))})
+    print(f"{what}: {len(elements)} elements")
+    for e in elements:
+        print(f"  {e['role']}: {e['name']!r}" + (f" ({e['description']!r})" if e["description"] else "")
+              + (f" = {e['value']!r}" if e["value"] and e["role"] == "textbox" else "")
+              + (" disabled" if e["disabled"] else ""))
+    return elements
+
+
+def pattern(template, bound):
+    """A text of the table as a pattern: its known {words} filled in, the others to be read from the page."""
+    parts, last = [], 0
+    for word in PLACEHOLDER.finditer(template):
+        parts.append(re.escape(template[last:word.start()]))
+        name = word.group(1)
+        parts.append(re.escape(str(bound[name])) if name in bound else f"(?P<{name}>.+)")
+        last = word.end()
+    parts.append(re.escape(template[last:]))
+    return "".join(parts)
+
+
+def unknown(template, bound):
+    return sum(1 for w in PLACEHOLDER.finditer(template) if w.group(1) not in bound)
+
+
+def holds(page, screen, state, what):
+    """The top window's elements are the table's for the screen in this state: each listed element once, by
+    its role, name, description and state, and nothing else a reader stops at. The words the test does not
+    know (odds, money) are read from the first text that holds them and must then be the same everywhere."""
+    elements = window_elements(page, what)
+    bound = dict(state)
+    pending = list(readers_table(screen))
+    while pending:
+        # The element with the fewest words still unknown first, the most of its text known among those.
+        pending.sort(key=lambda e: (unknown(e["name"], bound) + unknown(e.get("description", ""), bound),
+                                    -len(PLACEHOLDER.sub("", e["name"]))))
+        want = pending.pop(0)
+        enabled = want["enabled"]
+        if isinstance(enabled, str):
+            enabled = bound[enabled.strip("{}")]
+        name, description = pattern(want["name"], bound), pattern(want.get("description", ""), bound)
+        for element in elements:
+            named = re.fullmatch(name, element["name"])
+            described = re.fullmatch(description, element["description"])
+            if (element["role"] in PAGE_ROLES[want["role"]] and named and described
+                    and element["disabled"] != enabled):
+                bound.update(named.groupdict())
+                bound.update(described.groupdict())
+                elements.remove(element)
+                break
+        else:
+            known = {word: value for word, value in bound.items() if isinstance(value, str)}
+            shown = {field: PLACEHOLDER.sub(lambda w: known.get(w.group(1), w.group(0)), want.get(field, ""))
+                     for field in ("name", "description")}
+            raise Failure(f"{what}: no {'/'.join(PAGE_ROLES[want['role']])} element for {want['path']} named "
+                          f"{shown['name']!r}, described {shown['description']!r}, "
+                          f"{'enabled' if enabled else 'disabled'}")
+    if elements:
+        raise Failure(f"{what}: elements the desktop's readers do not get: "
+                      + ", ".join(f"{e['role']} {e['name']!r}" for e in elements))
+    print(f"ok: {what}: the desktop's {len(readers_table(screen))} elements, by role, name, description and state")
+    return bound
+
+
+def field_values(page, name, what):
+    """What the text boxes of this name hold (a label is one too, holding its name)."""
+    return [e["value"] for e in window_elements(page, what) if e["role"] == "textbox" and e["name"] == name]
+
+
+# What the top window's live region for polite notices holds.
+SAID = """(() => { const c = %s; const r = c && c.querySelector('.qt-window-a11y-announcement-polite');
+    return r ? r.textContent : null; })()""" % A11Y_CONTAINER
+
+
+def await_said(page, said, what, timeout=20):
+    """Waits for the page to say a notice like this; gives what it said."""
+    deadline = time.monotonic() + timeout
+    heard = None
+    while time.monotonic() < deadline:
+        heard = page.evaluate(SAID)
+        if heard and said.fullmatch(heard):
+            return heard
+        time.sleep(0.05)
+    raise Failure(f"{what}: the page's notices hold {heard!r}, nothing like {said.pattern!r}, within {timeout} s")
 
 
 def case_accessibility(args):
     with Page(args.site, args.shots) as page:
         walk = PageWalk(page, args.shots)
         menu = walk.main_menu()
-        before = tree_of(page, "the menu, before a screen reader asks")
-        if ("button", "Enable Screen Reader") not in before:
+        if not page.enable_screen_reader():
             raise Failure("the menu offers a screen reader no button to turn Qt's accessibility on")
-        page.enable_screen_reader()
         time.sleep(0.5)
-        holds(tree_of(page, "the menu"), "menu", "the menu")
+        holds(page, "menu", {}, "the menu")
         walk.click(menu, "BTGo")
         user, _ = walk.screen("set-up", "player set-up", FACE)
+        time.sleep(0.3)
+        closed = {f"playing{n}": False for n in range(1, 5)}
+        holds(page, "set-up", {**closed, "chosen": False}, "the set-up screen as it opens")
         walk.click(user, "RadioGroup1Item2")
         walk.fill(user, "Edit1", PLAYER)
+        walk.fill(user, "Edit2", SECOND)
         time.sleep(0.3)
-        holds(tree_of(page, "the set-up screen"), "set-up", "the set-up screen")
+        holds(page, "set-up", {**closed, "playing1": True, "playing2": True, "chosen": True},
+              "the set-up screen with two players")
+        typed = field_values(page, "Player 1", "the set-up screen's first field")
+        if PLAYER not in typed:
+            raise Failure(f"the first player's field reads none of {typed} in the page, not {PLAYER!r}")
         walk.click(user, "BtGo")
-        walk.screen("betting", "betting screen", SILVER)
+        bet, _ = walk.screen("betting", "betting screen", SILVER)
         time.sleep(0.3)
-        nodes = tree_of(page, "the betting screen")
-        holds(nodes, "betting", "the betting screen")
+        players = {"player1": PLAYER, "player2": SECOND, "player3": "NoName3", "player4": "NoName4"}
+        playing = {"playing1": True, "playing2": True, "playing3": False, "playing4": False}
+        bound = holds(page, "betting", {**players, **playing, "back": "Back"}, "the betting screen")
+        odds = [bound[f"odds{h}"] for h in range(1, 6)]
+        if not all(o.isdigit() for o in odds):
+            raise Failure(f"the betting screen's odds read {odds} in the page")
         markup = page.count(".qt-window-a11y-container i")
         if markup:
             raise Failure(f"the player's name {PLAYER!r} became markup in the page: {markup} <i> elements")
-        if not any(PLAYER in name for _, name in nodes):
-            raise Failure(f"the accessibility tree does not hold the player's name {PLAYER!r} as text")
-        print(f"ok: the buttons by the desktop's names; the player's name {PLAYER!r} stays text")
+        print(f"ok: the odds {odds} and the money as the labels show them; the player's name {PLAYER!r} stays text")
+        # The race, as the notices say it, wherever the focus is: the window's polite live region.
+        walk.click(bet, "RadioButton1")
+        walk.fill(bet, "Edit1", "10")
+        walk.click(bet, "RadioButton6")
+        walk.fill(bet, "Edit2", "10")
+        walk.click(bet, "BtGo")
+        race, _ = walk.await_race(bet)
+        walk.click(race, "BTRun")
+        said = await_said(page, re.compile(r"Horses? [0-9, and]+ leads?, .+"), "the race's first leader")
+        walk.click(race, "Btpush")
+        await_said(page, re.compile(re.escape("Race paused. Un Pause")), "the race paused")
+        time.sleep(0.3)
+        holds(page, "race-paused", {}, "the paused race")  # Go hidden, the track's lines and post given no one
+        page.picture(os.path.join(args.shots, "race-paused.png"))  # the notices' text is nowhere to be seen
+        print(f"ok: the race said {said!r}, then that it paused")
 
 
 CASES = {"walk": case_walk, "cues": case_cues, "missing-cue": case_missing_cue, "language": case_language,
