@@ -164,7 +164,7 @@ class PageWalk(wine.Walk):
         body = found["body"]
         self.centred(found["window"], what)
         text = self.expect_some(frame, f"the {what}'s text", wine.shrink(body, 4), wine.dark, least=20)
-        print(f"ok: {what}, {body[2]}x{body[3]}, centred, {text} text pixels")
+        print(f"ok: {what}, {body[2]}x{body[3]}, centred by its frame {found['whole']}, {text} text pixels")
         return frame, found
 
     def centred(self, box, what):
