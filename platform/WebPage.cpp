@@ -6,11 +6,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QList>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -76,6 +79,8 @@ protected:
             if (auto* window = qobject_cast<QWindow*>(watched)) {
                 const QPointer<QWindow> shown(window);
                 QTimer::singleShot(0, this, [shown] { keepLayoutSize(shown); });
+                if (placedWithoutFrame(*window))
+                    m_placedWithoutFrame.append(shown);
             }
             [[fallthrough]];
         case QEvent::WindowBlocked:
@@ -85,6 +90,10 @@ protected:
                 m_pending = true;
                 QTimer::singleShot(0, this, [this] { putNewestModalOnTop(); });
             }
+            break;
+        case QEvent::Expose:
+            if (auto* window = qobject_cast<QWindow*>(watched); window && window->isExposed())
+                centreFrameWhereItWasPlaced(*window);
             break;
         default:
             break;
@@ -164,7 +173,54 @@ private:
         window.setGeometry(whole.marginsRemoved(frame));
     }
 
+    static QWidget* widgetOf(const QWindow& window)
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->windowHandle() == &window)
+                return widget;
+        return nullptr;
+    }
+
+    // A box is placed as it is shown, before the page has its frame: as if it had none. The game's own box
+    // centres itself on the screen, so its client area stands centred and its title bar above that; Qt's
+    // standard box (the error box) centres itself over its opener by a frame it guesses, far larger than the
+    // page's. Such a box is remembered until the page shows it.
+    static bool placedWithoutFrame(const QWindow& window)
+    {
+        const QWidget* widget = widgetOf(window);
+        return widget && qobject_cast<const QDialog*>(widget) &&
+               !(widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+               widget->frameGeometry() == widget->geometry();
+    }
+
+    // The first time a remembered box is exposed (its frame in the page, before it is first drawn), it is
+    // moved, once, so that its whole frame stands centred where it was meant to: where its client area was
+    // centred, or for Qt's standard box over the whole window of its opener, as Qt centres it on the desktop.
+    void centreFrameWhereItWasPlaced(QWindow& window)
+    {
+        const bool remembered = m_placedWithoutFrame.contains(&window);
+        m_placedWithoutFrame.removeIf([&window](const QPointer<QWindow>& box) { return !box || box == &window; });
+        if (!remembered || !window.isVisible())
+            return;
+        const QMargins frame = window.frameMargins();
+        if (frame.isNull() || window.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            return;
+        const QRect client = window.geometry();
+        QPoint centre = client.center();
+        if (const QWidget* box = widgetOf(window); qobject_cast<const QMessageBox*>(box)) {
+            const QWidget* opener = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+            if (opener && opener->windowHandle())
+                centre = opener->windowHandle()->frameGeometry().center();
+            else if (const QScreen* screen = window.screen())
+                centre = screen->availableGeometry().center();
+        }
+        QRect whole = client.marginsAdded(frame);
+        whole.moveCenter(centre);
+        window.setGeometry(whole.marginsRemoved(frame));
+    }
+
     bool m_pending = false;
+    QList<QPointer<QWindow>> m_placedWithoutFrame;
 };
 
 }  // namespace

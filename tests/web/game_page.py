@@ -56,7 +56,12 @@ def await_box_time(walk, what, known=(), timeout=60):
     while True:
         found = [w for w in walk.game.boxes(walk.sizes) if key(w) not in known]
         if found:
-            return found[-1], time.time()
+            seen = time.time()
+            # As it stands once the page has drawn it, moved by its frame if it was placed without one.
+            time.sleep(0.2)
+            size = (found[-1]["width"], found[-1]["height"])
+            now = [w for w in walk.game.boxes(walk.sizes) if key(w) not in known and (w["width"], w["height"]) == size]
+            return (now or found)[-1], seen
         if time.monotonic() > deadline:
             raise Failure(f"no {what} within {timeout} s")
         time.sleep(0.02)
@@ -129,12 +134,14 @@ def case_missing_cue(args):
         error, seen = await_box_time(walk, "error box", timeout=10)
         if seen - go > 3.0:
             raise Failure(f"the first box came {seen - go:.1f} s after Go, not at the first tick")
+        walk.centred(error, "error box")
         walk.picture("error-box")
         start = walk.positions(page.grab(), race)
         time.sleep(1.7)  # two ticks under the box
         if walk.positions(page.grab(), race) == start:
             raise Failure("the race stopped under the error box")
         win, _ = await_box_time(walk, "win box over the error box", known=(key(error),), timeout=90)
+        walk.centred(win, "win box over the error box")
         shown = page.boxes(walk.sizes)
         if key(error) not in [key(w) for w in shown]:
             raise Failure("the error box went away as the race ended")

@@ -160,13 +160,20 @@ class PageWalk(wine.Walk):
             time.sleep(0.05)
         time.sleep(0.3)
         frame = self.game.grab()
+        found = self.box() or found
         body = found["body"]
-        middle = (body[0] + body[2] / 2, body[1] + body[3] / 2)
-        if abs(middle[0] - self.game.size[0] / 2) > 3 or abs(middle[1] - self.game.size[1] / 2) > 20:
-            raise Failure(f"the {what} is not centred: its client area stands at {body}")
+        self.centred(found["window"], what)
         text = self.expect_some(frame, f"the {what}'s text", wine.shrink(body, 4), wine.dark, least=20)
-        print(f"ok: {what}, {body[2]}x{body[3]}, centred, {text} text pixels")
+        print(f"ok: {what}, {body[2]}x{body[3]}, centred by its frame {found['whole']}, {text} text pixels")
         return frame, found
+
+    def centred(self, box, what):
+        """The box as it stands once seen: centred by its whole frame, as the desktop centres a box, to a
+        pixel (over the game's screens, which stand centred too)."""
+        whole = box["outer"]
+        middle = (whole[0] + whole[2] / 2, whole[1] + whole[3] / 2)
+        if abs(middle[0] - self.game.size[0] / 2) > 1.5 or abs(middle[1] - self.game.size[1] / 2) > 1.5:
+            raise Failure(f"the {what} is not centred by its frame: it stands at {whole}, its client area at {key(box)}")
 
     def await_no_box(self, what, timeout=10):
         deadline = time.monotonic() + timeout
