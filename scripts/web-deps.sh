@@ -69,7 +69,10 @@ key() { printf '%s\n' "$@" | sha256sum | cut -c1-12; }
 # file names (-ffile-prefix-map, for __FILE__ and debug information alike) as to Qt's own idea of where it is
 # installed (-prefix, the files themselves going to the cache by -extprefix). The archives' members are in
 # the order CMake lists them, and emscripten's archiver (llvm-ar) writes them without times, owners or modes.
-# So a Qt built in any folder, at any time, on any number of cores, is the same, file for file.
+# So a Qt built in any folder, at any time, on any number of cores, has the same libraries, headers and CMake
+# packages, and the game built with it is the same; only the few records of the build itself that name the
+# folder it ran in differ (qmake's .pri and target_qt.conf, the SBOM's configure line, Qt's build internals,
+# the toolchain file's first guess at emscripten's, which the EMSDK the web preset sets overrides).
 export EMCC_CFLAGS="-ffile-prefix-map=$cache=/gallopix-web"
 qt_reproducible=(source-date-epoch-from-changelog file-prefix-map /gallopix-web)
 
