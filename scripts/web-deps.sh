@@ -72,7 +72,8 @@ key() { printf '%s\n' "$@" | sha256sum | cut -c1-12; }
 # So a Qt built in any folder, at any time, on any number of cores, has the same libraries, headers and CMake
 # packages, and the game built with it is the same; only the few records of the build itself that name the
 # folder it ran in differ (qmake's .pri and target_qt.conf, the SBOM's configure line, Qt's build internals,
-# the toolchain file's first guess at emscripten's, which the EMSDK the web preset sets overrides).
+# the toolchain file's first guess at emscripten's, which the EMSDK the web preset sets overrides, and
+# libsndfile's pkg-config file).
 export EMCC_CFLAGS="-ffile-prefix-map=$cache=/gallopix-web"
 qt_reproducible=(source-date-epoch-from-changelog file-prefix-map /gallopix-web)
 
