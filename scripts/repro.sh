@@ -43,17 +43,21 @@ export LOCPATH=$locales
 # the files' own times are left as the file system has them (NO_FAKE_STAT), as on a machine whose clock is
 # simply later. (With files' times shifted too, a copied source is dated in the future, and ninja finds its
 # build file forever older than its inputs.)
-faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
-later=(LD_PRELOAD="$faketime" FAKETIME=+2d NO_FAKE_STAT=1)
-if [ ! -e "$faketime" ]; then
-  [ -n "${CI:-}" ] && { echo "repro: libfaketime is missing (bash scripts/setup.sh --tests)" >&2; exit 1; }
-  echo "repro: libfaketime is missing; the second build runs on this clock"
+# Through faketime itself, whose process holds the clock the programs under it share while they run.
+later=(faketime -f +2d)
+if ! command -v faketime >/dev/null; then
+  [ -n "${CI:-}" ] && { echo "repro: faketime is missing (bash scripts/setup.sh --tests)" >&2; exit 1; }
+  echo "repro: faketime is missing; the second build runs on this clock"
   later=()
 fi
 
-# first COMMAND... / second COMMAND...: runs COMMAND under the first or the second build's conditions.
+# first COMMAND... / second COMMAND...: runs COMMAND (a program, or one of the functions below) under the
+# first or the second build's conditions.
 first() { (umask 022 && TZ=UTC LC_ALL=C "$@"); }
-second() { (umask 002 && export TZ=Pacific/Kiritimati LC_ALL=fr_FR.UTF-8 "${later[@]}" && "$@"); }
+second() {
+  (umask 002 && export TZ=Pacific/Kiritimati LC_ALL=fr_FR.UTF-8 NO_FAKE_STAT=1 &&
+    "${later[@]}" bash -c 'set -euo pipefail; "$@"' - "$@")
+}
 
 # Each kind of artefact: build_KIND SOURCE BUILD-FOLDER OUT builds it from SOURCE and copies what ships into
 # OUT (a folder's files under a folder of their own, compared one by one). The kinds built, in order:
@@ -72,6 +76,8 @@ build_linux() {
 build_windows() { bash "$1/scripts/windows.sh" --artefacts "$3" | sed 's/^/  /'; }
 # The folder to publish on the web, under web/.
 build_web() { bash "$1/scripts/web.sh" --artefacts "$3/web" | sed 's/^/  /'; }
+
+export -f build_linux build_windows build_web
 
 # artefacts NAME SOURCE BUILD-FOLDER OUT RUN: builds every kind from SOURCE under RUN's conditions into OUT.
 artefacts() {
