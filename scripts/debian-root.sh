@@ -84,7 +84,8 @@ in_root() {
   shift
   if [ -n "${FAKETIME:-}" ]; then
     if [ -e "$dir$faketime" ]; then
-      clock=(LD_PRELOAD="$faketime" FAKETIME="$FAKETIME")
+      # Each program keeps the offset on its own: none leaves a shared clock behind in /dev/shm.
+      clock=(LD_PRELOAD="$faketime" FAKETIME="$FAKETIME" FAKETIME_DISABLE_SHM=1)
       [ -z "${NO_FAKE_STAT:-}" ] || clock+=(NO_FAKE_STAT="$NO_FAKE_STAT")
       [ -z "${FAKETIME_SKIP_CMDS:-}" ] || clock+=(FAKETIME_SKIP_CMDS="$FAKETIME_SKIP_CMDS")
       [ -z "${FAKETIME_ONLY_CMDS:-}" ] || clock+=(FAKETIME_ONLY_CMDS="$FAKETIME_ONLY_CMDS")
