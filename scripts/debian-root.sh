@@ -77,12 +77,24 @@ copy_source() {
   fi
 }
 
-# in_root DIR COMMAND...: runs COMMAND in the root as root, with a plain environment (CI passed on).
+# in_root DIR COMMAND...: runs COMMAND in the root as root, with a plain environment (CI passed on). A run
+# on another clock (faketime's FAKETIME) keeps it there, through the root's own libfaketime.
 in_root() {
-  local dir=$1
+  local dir=$1 clock=() faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
   shift
+  if [ -n "${FAKETIME:-}" ]; then
+    if [ -e "$dir$faketime" ]; then
+      # Each program keeps the offset on its own: none leaves a shared clock behind in /dev/shm.
+      clock=(LD_PRELOAD="$faketime" FAKETIME="$FAKETIME" FAKETIME_DISABLE_SHM=1)
+      [ -z "${NO_FAKE_STAT:-}" ] || clock+=(NO_FAKE_STAT="$NO_FAKE_STAT")
+      [ -z "${FAKETIME_SKIP_CMDS:-}" ] || clock+=(FAKETIME_SKIP_CMDS="$FAKETIME_SKIP_CMDS")
+      [ -z "${FAKETIME_ONLY_CMDS:-}" ] || clock+=(FAKETIME_ONLY_CMDS="$FAKETIME_ONLY_CMDS")
+    else
+      echo "debian-root: $dir has no libfaketime; the run there keeps the real clock" >&2
+    fi
+  fi
   chroot "$dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb CI="${CI:-}" \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${clock[@]}" "$@"
 }
 
 # The packages installed in a root, and their installed size in KiB.

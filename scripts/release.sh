@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the release of the commit checked out, in dist/<version>/: the source tarball from git, the Debian
 # package for Debian 12 and for Debian 13 (each built from that tarball in a fresh root of its release), the
-# Windows installer and zip, SHA256SUMS of them all, and the version's notes from NEWS. Every file is the
+# Windows installer and zip, the folder to publish on the web as a tar.xz, SHA256SUMS of them all, and the
+# version's notes from NEWS. Every file is the
 # same wherever and whenever it is made from the same commit (SOURCE_DATE_EPOCH, the commit's time).
 # With a code-signing certificate and key (GALLOPIX_SIGN_CERT, GALLOPIX_SIGN_KEY: PEM files; optionally
 # GALLOPIX_SIGN_TIMESTAMP, a time-stamp server's address) the Windows program file, the uninstaller and the
@@ -38,12 +39,6 @@ if [ -n "${GALLOPIX_GPG_KEY:-}" ]; then
     { echo "release: gpg has no secret key $GALLOPIX_GPG_KEY" >&2; exit 1; }
 fi
 
-# archive FOLDER NAME OUT: FOLDER as OUT (tar.xz) with its files under NAME/, the same bytes from the same
-# files: sorted, every time SOURCE_DATE_EPOCH, owned by root, modes 644 or 755. (The web folder's archive.)
-archive() {
-  tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
-    --mode='u=rwX,go=rX' --format=gnu --transform="s|^\.|$2|" -C "$1" -cf - . | xz -9 -T1 >"$3"
-}
 
 dist=$top/dist/$version
 work=$top/build-release
@@ -86,6 +81,12 @@ GALLOPIX_SIGN_CERT=${GALLOPIX_SIGN_CERT:-} GALLOPIX_SIGN_KEY=${GALLOPIX_SIGN_KEY
   { tail -n 30 "$work/windows.log"; exit 1; }
 cp "$work"/windows/gallopix-"$version"-windows-x64-setup.exe "$work"/windows/gallopix-"$version"-windows-x64.zip "$dist/"
 echo "release: gallopix-$version-windows-x64-setup.exe, gallopix-$version-windows-x64.zip"
+
+# The folder to publish on the web, from the tarball too, in the Debian 13 root of web.sh, as one archive.
+GALLOPIX_WEB_JOBS=${GALLOPIX_WEB_JOBS:-} bash "$work/source/$source/scripts/web.sh" --artefacts "$work/web" \
+  >"$work/web.log" 2>&1 || { tail -n 30 "$work/web.log"; exit 1; }
+bash "$top/scripts/archive.sh" "$work/web" "gallopix-$version-web" "$dist/gallopix-$version-web.tar.xz"
+echo "release: gallopix-$version-web.tar.xz"
 
 # The notes: the version's entry in NEWS.
 awk -v heading="## $version " 'index($0, heading) == 1 { on = 1; print "Gallopix " substr($0, 4); next }

@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # Builds every artefact twice from this source, and compares them byte for byte: the second build from a
-# copy of the source in another folder, into another build folder, later, under another umask (002 against
-# 022), time zone (Pacific/Kiritimati against UTC) and locale (fr_FR against C). Neither build is given
-# SOURCE_DATE_EPOCH: each takes the commit's time. A difference fails and names the file, with diffoscope's
+# copy of the source in another folder, into another build folder, later and on a clock two days ahead
+# (libfaketime, in the Debian roots too), under another umask (002 against 022), time zone
+# (Pacific/Kiritimati against UTC) and locale (fr_FR against C). Neither build is given SOURCE_DATE_EPOCH:
+# each takes the commit's time. A difference fails and names the file, with diffoscope's
 # first lines for it (GALLOPIX_REPRO_LINES, default 40). The Windows artefacts come from windows.sh
-# --artefacts (in its Debian 13 root off Debian 13); needs root for those, and leaves them out otherwise
-# (--linux alone leaves them out anywhere). The package must also have no hardening tag from lintian.
+# --artefacts and the folder to publish on the web from web.sh --artefacts (each in its Debian 13 root off
+# Debian 13); needs root for those, and leaves them out otherwise (--linux alone leaves them out anywhere).
+# The package must also have no hardening tag from lintian.
 # Usage: repro.sh [--linux]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-with_windows=true
+with_roots=true
 case ${1:-} in
-  --linux) with_windows=false ;;
+  --linux) with_roots=false ;;
   "") ;;
   *) echo "usage: repro.sh [--linux]" >&2; exit 2 ;;
 esac
-if $with_windows && [ "$(id -u)" -ne 0 ]; then
-  [ -n "${CI:-}" ] && { echo "repro: the Windows artefacts need root" >&2; exit 1; }
-  echo "repro: the Windows artefacts need root; left out here"
-  with_windows=false
+if $with_roots && [ "$(id -u)" -ne 0 ]; then
+  [ -n "${CI:-}" ] && { echo "repro: the Windows and web artefacts need root" >&2; exit 1; }
+  echo "repro: the Windows and web artefacts need root; left out here"
+  with_roots=false
 fi
 unset SOURCE_DATE_EPOCH
 lines=${GALLOPIX_REPRO_LINES:-40}
@@ -37,14 +39,30 @@ mkdir -p "$locales"
 localedef -i fr_FR -f UTF-8 "$locales/fr_FR.UTF-8" 2>/dev/null || true
 export LOCPATH=$locales
 
-# first COMMAND... / second COMMAND...: runs COMMAND under the first or the second build's conditions.
+# Another day's clock for every program the second build runs: the time they read is two days ahead, while
+# the files' own times are left as the file system has them (NO_FAKE_STAT), as on a machine whose clock is
+# simply later. (With files' times shifted too, a copied source is dated in the future, and ninja finds its
+# build file forever older than its inputs.)
+# Through faketime itself, whose process holds the clock the programs under it share while they run.
+later=(faketime -f +2d)
+if ! command -v faketime >/dev/null; then
+  [ -n "${CI:-}" ] && { echo "repro: faketime is missing (bash scripts/setup.sh --tests)" >&2; exit 1; }
+  echo "repro: faketime is missing; the second build runs on this clock"
+  later=()
+fi
+
+# first COMMAND... / second COMMAND...: runs COMMAND (a program, or one of the functions below) under the
+# first or the second build's conditions.
 first() { (umask 022 && TZ=UTC LC_ALL=C "$@"); }
-second() { (umask 002 && TZ=Pacific/Kiritimati LC_ALL=fr_FR.UTF-8 "$@"); }
+second() {
+  (umask 002 && export TZ=Pacific/Kiritimati LC_ALL=fr_FR.UTF-8 NO_FAKE_STAT=1 &&
+    "${later[@]}" bash -c 'set -euo pipefail; "$@"' - "$@")
+}
 
 # Each kind of artefact: build_KIND SOURCE BUILD-FOLDER OUT builds it from SOURCE and copies what ships into
 # OUT (a folder's files under a folder of their own, compared one by one). The kinds built, in order:
 kinds=(linux)
-$with_windows && kinds+=(windows)
+$with_roots && kinds+=(windows web)
 
 # The Debian package, and the program as built, unstripped: its debug information is part of what the
 # source gives.
@@ -56,12 +74,10 @@ build_linux() {
 }
 # The installer, the zip, and every file of the game's folder under windows/.
 build_windows() { bash "$1/scripts/windows.sh" --artefacts "$3" | sed 's/^/  /'; }
-# The folder to publish on the web, under web/ (web.sh prints its path last).
-build_web() {
-  local folder
-  folder=$(cd "$1" && bash scripts/web.sh | tail -n 1)
-  mkdir -p "$3/web" && cp -a "$folder/." "$3/web/"
-}
+# The folder to publish on the web, under web/.
+build_web() { bash "$1/scripts/web.sh" --artefacts "$3/web" | sed 's/^/  /'; }
+
+export -f build_linux build_windows build_web
 
 # artefacts NAME SOURCE BUILD-FOLDER OUT RUN: builds every kind from SOURCE under RUN's conditions into OUT.
 artefacts() {
@@ -74,6 +90,7 @@ artefacts() {
 }
 
 artefacts first "$top" "$work/first" "$work/first-artefacts" first
+echo "repro: the second build's clock: $(second date '+%F %T %Z') ($(date -u '+%F %T UTC') here)"
 artefacts second "$second" "$work/elsewhere/build-second" "$work/second-artefacts" second
 
 status=0

@@ -29,6 +29,7 @@ tests=(
   dbus at-spi2-core python3-pyatspi           # accessibility tests: a private session bus and AT-SPI
   dpkg-dev fakeroot file lintian              # the Debian package and its checks
   diffoscope-minimal                          # what differs between two builds of the same source
+  faketime                                    # the second of two builds on another day's clock
   gpg gpg-agent                               # the release's signed sums, checked with a throwaway key
   desktop-file-utils appstream
   g++-i686-linux-gnu qemu-user                # the rules' tests on another processor (x87 arithmetic)
@@ -61,6 +62,7 @@ windows=(
   xvfb xdotool x11-utils imagemagick          # a real X server for Wine's windows, clicks and pictures
   pulseaudio pulseaudio-utils sox             # a private sound server for Wine's driver, and recordings
   procps                                      # ps, which the tests read their own processes with
+  libfaketime                                 # another day's clock for a second build, to compare
 )
 
 # The game for WebAssembly, built on Debian 13 (scripts/web.sh): emscripten, the host's Qt as the cross
@@ -80,6 +82,7 @@ web=(
   pulseaudio pulseaudio-utils sox imagemagick # a private sound server it plays into, recordings, pictures
   procps                                      # ps, which the tests read their own processes with
   xvfb openbox xdotool x11-utils              # the browser in a real window, keys typed as a keyboard types
+  libfaketime                                 # another day's clock for a second build, to compare
 )
 
 with_tests=false

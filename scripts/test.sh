@@ -10,8 +10,8 @@
 #   windows   the game, its tools and its tests built for Windows, every test run under Wine (needs root)
 #   web       the game built for WebAssembly, its tests under Node and its page in a real headless Chromium
 #             (needs root)
-#   repro     every artefact built twice, in other folders, later, under another umask, time zone and
-#             locale, and compared byte for byte (the Windows ones need root)
+#   repro     every artefact built twice, in other folders, later on a clock two days ahead, under another
+#             umask, time zone and locale, and compared byte for byte (the Windows and web ones need root)
 # Usage: test.sh [LEG...]   (every leg when none is named; play, debian13, windows and web only where the
 # machine is Debian)
 # Prints each leg's time at the end.
@@ -25,7 +25,7 @@ if [ ${#legs[@]} -eq 0 ]; then
   # The roots are made as root from the machine's own Debian archive; elsewhere those legs are left out.
   if [ "$(id -u)" -ne 0 ] || ! grep -qx 'ID=debian' /etc/os-release 2>/dev/null; then
     legs=(plain sanitize thread i686 fuzz repro)
-    echo "test: the play, debian13, windows and web legs, and the repro leg's Windows half, need root on Debian; left out here"
+    echo "test: the play, debian13, windows and web legs, and the repro leg's Windows and web halves, need root on Debian; left out here"
   fi
 fi
 for leg in "${legs[@]}"; do

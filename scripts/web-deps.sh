@@ -44,7 +44,7 @@ if [ ! -f "$EM_CACHE/.copied" ]; then
   cp -a /usr/share/emscripten/cache/. "$EM_CACHE/"
   touch "$EM_CACHE/.copied"
 fi
-ln -sfn "$EM_CACHE" "$cache/emcache"  # the one the web preset names
+ln -sfn "emcache-$emcc_version" "$cache/emcache"  # the one the web preset names
 # Never a port from the network: Qt's bundled libraries serve.
 export EMCC_SKIP_SANITY_CHECK=1
 
@@ -63,9 +63,23 @@ apply_patches() {
 
 key() { printf '%s\n' "$@" | sha256sum | cut -c1-12; }
 
+# Built reproducibly, as Debian builds its packages: every time Qt stores is the source package's own
+# (SOURCE_DATE_EPOCH, its changelog's last entry: rcc's resource times among them), and the cache folder, with
+# the work folder and emscripten's cache inside it, is /gallopix-web to everything built, to the compiler's
+# file names (-ffile-prefix-map, for __FILE__ and debug information alike) as to Qt's own idea of where it is
+# installed (-prefix, the files themselves going to the cache by -extprefix). The archives' members are in
+# the order CMake lists them, and emscripten's archiver (llvm-ar) writes them without times, owners or modes.
+# So a Qt built in any folder, at any time, on any number of cores, has the same libraries, headers and CMake
+# packages, and the game built with it is the same; only the few records of the build itself that name the
+# folder it ran in differ (qmake's .pri and target_qt.conf, the SBOM's configure line, Qt's build internals,
+# the toolchain file's first guess at emscripten's, which the EMSDK the web preset sets overrides, and
+# libsndfile's pkg-config file).
+export EMCC_CFLAGS="-ffile-prefix-map=$cache=/gallopix-web"
+qt_reproducible=(source-date-epoch-from-changelog file-prefix-map /gallopix-web)
+
 qt_version=$(source_version qt6-base)
 patch_sums=$(for name in $(patch_list); do sha256sum <"$patches/$name"; done)
-qt_key="qt-${qt_version//[^A-Za-z0-9.+-]/_}-$(key "${qt_options[@]}" "$emcc_version" "$patch_sums")"
+qt_key="qt-${qt_version//[^A-Za-z0-9.+-]/_}-$(key "${qt_options[@]}" "$emcc_version" "$patch_sums" "${qt_reproducible[@]}")"
 qt_prefix=$cache/$qt_key
 if [ ! -f "$qt_prefix/.built" ]; then
   echo "web-deps: building Qt $qt_version for WebAssembly with emscripten $emcc_version ($jobs jobs)"
@@ -75,8 +89,9 @@ if [ ! -f "$qt_prefix/.built" ]; then
   apply_patches "$src"
   rm -rf "$qt_prefix" "$work/build" && mkdir -p "$work/build"
   (cd "$work/build" &&
-    nice "$src/configure" "${qt_options[@]}" -prefix "$qt_prefix" -qt-host-path /usr -- \
-      -G Ninja -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    export SOURCE_DATE_EPOCH && SOURCE_DATE_EPOCH=$(cd "$src" && dpkg-parsechangelog -STimestamp) &&
+    nice "$src/configure" "${qt_options[@]}" -prefix "/gallopix-web/$qt_key" -extprefix "$qt_prefix" \
+      -qt-host-path /usr -- -G Ninja -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
       >"$work/configure.log" 2>&1 || { tail -n 40 "$work/configure.log"; exit 1; }
     nice cmake --build . --parallel "$jobs" >"$work/build.log" 2>&1 || { tail -n 60 "$work/build.log"; exit 1; }
     cmake --install . >"$work/install.log" 2>&1 || { tail -n 20 "$work/install.log"; exit 1; })
@@ -103,26 +118,29 @@ sndfile_options=(
   -DENABLE_PACKAGE_CONFIG=ON
 )
 sndfile_version=$(source_version libsndfile)
-sndfile_key="sndfile-${sndfile_version//[^A-Za-z0-9.+-]/_}-$(key "${sndfile_options[@]}" "$emcc_version")"
+sndfile_key="sndfile-${sndfile_version//[^A-Za-z0-9.+-]/_}-$(key "${sndfile_options[@]}" "$emcc_version" "${qt_reproducible[@]}")"
 sndfile_prefix=$cache/$sndfile_key
 if [ ! -f "$sndfile_prefix/.built" ]; then
   started=$SECONDS
   work=$cache/work/sndfile
   src=$(unpacked libsndfile "$work/src")
   rm -rf "$sndfile_prefix"
+  export SOURCE_DATE_EPOCH && SOURCE_DATE_EPOCH=$(cd "$src" && dpkg-parsechangelog -STimestamp)
   cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$emsdk/emscripten/cmake/Modules/Platform/Emscripten.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$sndfile_prefix" "${sndfile_options[@]}" \
     >"$work/configure.log" 2>&1 || { tail -n 40 "$work/configure.log"; exit 1; }
   cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; exit 1; }
   cmake --install "$work/build" >/dev/null
   rm -rf "$work"
+  unset SOURCE_DATE_EPOCH
   touch "$sndfile_prefix/.built"
   echo "web-deps: libsndfile $sndfile_version for WebAssembly built in $((SECONDS - started))s"
 fi
 
-# The set this run uses, where the toolchain file finds it.
-set_dir=$cache/$(key "$qt_key" "$sndfile_key")
-mkdir -p "$set_dir"
-ln -sfn "$qt_prefix" "$set_dir/qt"
-ln -sfn "$sndfile_prefix" "$set_dir/sndfile"
-ln -sfn "$set_dir" "$cache/current"
+# The set this run uses, where the toolchain file finds it; the links are relative, so that the cache serves
+# wherever it is mounted.
+set_name=$(key "$qt_key" "$sndfile_key")
+mkdir -p "$cache/$set_name"
+ln -sfn "../$qt_key" "$cache/$set_name/qt"
+ln -sfn "../$sndfile_key" "$cache/$set_name/sndfile"
+ln -sfn "$set_name" "$cache/current"

@@ -25,12 +25,13 @@ dist=$work/dist
 mkdir "$dist"
 printf 'the game\n' >"$dist/gallopix_9.9.9_amd64.deb"
 printf 'its source\n' >"$dist/gallopix-9.9.9.tar.xz"
+printf 'its page\n' >"$dist/gallopix-9.9.9-web.tar.xz"
 
 said=$(GALLOPIX_GPG_KEY= bash "$scripts/sums.sh" "$dist")
 check "unsigned, it says so in one line" test "$said" = "sums: SHA256SUMS unsigned (no GALLOPIX_GPG_KEY)"
 check "unsigned, no signature is left" test ! -e "$dist/SHA256SUMS.asc"
 check "the sums name every file, sorted" test "$(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')" = \
-  "gallopix-9.9.9.tar.xz gallopix_9.9.9_amd64.deb "
+  "gallopix-9.9.9-web.tar.xz gallopix-9.9.9.tar.xz gallopix_9.9.9_amd64.deb "
 
 gpg --batch --passphrase '' --quick-gen-key 'Gallopix throwaway test key <test@gallopix.invalid>' ed25519 sign 1d \
   >/dev/null 2>&1 || { echo "FAIL: gpg makes a key"; exit 1; }
