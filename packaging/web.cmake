@@ -9,20 +9,9 @@ gallopix_shipped_beside(--web)
 get_filename_component(qt_prefix ${GALLOPIX_WEB_DEPS}/qt REALPATH)
 set(cues ${GALLOPIX_CUE_DIR}/happy.wav ${GALLOPIX_CUE_DIR}/move.wav ${GALLOPIX_CUE_DIR}/victory.wav)
 
-set(copies)
-foreach(pair "${CMAKE_CURRENT_SOURCE_DIR}/web/index.html;${cues}|."
-             "${GALLOPIX_ICON_DIR}/32/gallopix.png|."
-             "${fonts}|fonts" "${GALLOPIX_QM_FILES};${qt_translations}|translations"
-             "${qt_prefix}/plugins/platforms/qtloader.js|.")
-  string(REPLACE "|" ";" pair "${pair}")
-  list(POP_BACK pair folder)
-  foreach(file ${pair})
-    get_filename_component(name ${file} NAME)
-    set(copy ${site}/${folder}/${name})
-    add_custom_command(OUTPUT ${copy} COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy} DEPENDS ${file} VERBATIM)
-    list(APPEND copies ${copy})
-  endforeach()
-endforeach()
+gallopix_copies_beside(copies ${site} "${CMAKE_CURRENT_SOURCE_DIR}/web/index.html;${cues}|."
+  "${GALLOPIX_ICON_DIR}/32/gallopix.png|." "${fonts}|fonts" "${GALLOPIX_QM_FILES};${qt_translations}|translations"
+  "${qt_prefix}/plugins/platforms/qtloader.js|.")
 # The program itself, as the link left it.
 add_custom_command(OUTPUT ${site}/gallopix.js ${site}/gallopix.wasm
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:gallopix>/gallopix.js $<TARGET_FILE_DIR:gallopix>/gallopix.wasm ${site}

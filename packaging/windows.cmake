@@ -22,19 +22,9 @@ set(licences ${qt_prefix}/licenses)
 set(font_licence /usr/share/doc/fonts-liberation2/copyright)
 
 # The build folder: every program and test of the build sits in it (CMAKE_RUNTIME_OUTPUT_DIRECTORY).
-set(copies)
-foreach(pair "${runtime_dlls};${qt_prefix}/bin/Qt6Test.dll|."
-             "${platform_plugins};${qt_prefix}/plugins/platforms/qoffscreen.dll|platforms"
-             "${style_plugins}|styles" "${fonts}|fonts" "${qt_translations}|translations")
-  string(REPLACE "|" ";" pair "${pair}")
-  list(POP_BACK pair folder)
-  foreach(file ${pair})
-    get_filename_component(name ${file} NAME)
-    set(copy ${PROJECT_BINARY_DIR}/${folder}/${name})
-    add_custom_command(OUTPUT ${copy} COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy} DEPENDS ${file} VERBATIM)
-    list(APPEND copies ${copy})
-  endforeach()
-endforeach()
+gallopix_copies_beside(copies ${PROJECT_BINARY_DIR} "${runtime_dlls};${qt_prefix}/bin/Qt6Test.dll|."
+  "${platform_plugins};${qt_prefix}/plugins/platforms/qoffscreen.dll|platforms"
+  "${style_plugins}|styles" "${fonts}|fonts" "${qt_translations}|translations")
 add_custom_target(windows_runtime ALL DEPENDS ${copies})
 
 # The game's folder.
