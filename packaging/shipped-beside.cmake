@@ -23,8 +23,10 @@ endfunction()
 # Each GROUP is "file;file;...|folder" (folder "." for TOP itself).
 function(gallopix_copies_beside out top)
   set(copies)
-  foreach(group ${ARGN})
-    string(REPLACE "|" ";" group "${group}")
+  # Each group is one argument, whose files are a list of their own: read by its index, not through ARGN.
+  math(EXPR last "${ARGC} - 1")
+  foreach(index RANGE 2 ${last})
+    string(REPLACE "|" ";" group "${ARGV${index}}")
     list(POP_BACK group folder)
     foreach(file ${group})
       get_filename_component(name ${file} NAME)
