@@ -144,32 +144,28 @@ private:
     {
         if (!shown || !shown->isVisible())
             return;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->windowHandle() != shown)
-                continue;
-            const QSize fixed = widget->minimumSize();
-            if (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen) ||
-                fixed != widget->maximumSize() || shown->geometry().size() == fixed)
-                return;
-            shown->setWindowStates(Qt::WindowNoState);
-            centreByItsFrame(*shown, fixed);
+        const QWidget* widget = widgetOf(*shown);
+        if (!widget)
             return;
-        }
+        const QSize fixed = widget->minimumSize();
+        if (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen) || fixed != widget->maximumSize() ||
+            shown->geometry().size() == fixed)
+            return;
+        shown->setWindowStates(Qt::WindowNoState);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            centreByItsFrame(*shown, fixed, screen->availableGeometry().center());
     }
 
-    // Gives a shown window this size, centred on the primary screen by its whole frame as the page has it
-    // now, through the window itself. Its frame is back with the plain state, but its widget still holds
+    // Gives a shown window this size, its whole frame (as the page has it now) centred on this point, through
+    // the window itself. Its frame is back with the plain state, but its widget still holds
     // the frame it was told of with its last move or resize (none, from while it filled the page), and a
     // geometry of its own that the page may since have changed: a move by the widget would centre it as if
     // it had no title bar, or be taken for no move at all. The window's move and resize tell the widget.
-    static void centreByItsFrame(QWindow& window, const QSize& size)
+    static void centreByItsFrame(QWindow& window, const QSize& size, const QPoint& centre)
     {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
         const QMargins frame = window.frameMargins();
         QRect whole = QRect(QPoint(), size).marginsAdded(frame);
-        whole.moveCenter(screen->availableGeometry().center());
+        whole.moveCenter(centre);
         window.setGeometry(whole.marginsRemoved(frame));
     }
 
@@ -214,9 +210,7 @@ private:
             else if (const QScreen* screen = window.screen())
                 centre = screen->availableGeometry().center();
         }
-        QRect whole = client.marginsAdded(frame);
-        whole.moveCenter(centre);
-        window.setGeometry(whole.marginsRemoved(frame));
+        centreByItsFrame(window, client.size(), centre);
     }
 
     bool m_pending = false;
